@@ -1,0 +1,10 @@
+#pragma once
+// printf-style formatting into a string, with the C library's own rules
+// (rounding of %.2f, precision of %.4i and so on).
+#include <string>
+
+namespace platform {
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+} // namespace platform

@@ -1,0 +1,55 @@
+#include "platform/output_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+
+OutputFile::~OutputFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool OutputFile::Open(const std::string& path)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_failed = false;
+    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    m_failed = m_fd < 0;
+    return !m_failed;
+}
+
+bool OutputFile::Write(std::string_view bytes)
+{
+    if (m_fd < 0 || m_failed)
+        return false;
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(m_fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            m_failed = true;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool OutputFile::Close()
+{
+    if (m_fd < 0)
+        return false;
+    // fsync makes a full or failing disk show up here rather than never.
+    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
+        m_failed = true;
+    if (::close(m_fd) != 0)
+        m_failed = true;
+    m_fd = -1;
+    return !m_failed;
+}
+
+} // namespace platform

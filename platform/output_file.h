@@ -1,0 +1,32 @@
+#pragma once
+// A file created (or truncated) and written byte for byte, with every failure
+// reported: opening, each write and the final close, which is where a full disk
+// or a lost network share often shows up.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class OutputFile {
+public:
+    OutputFile() = default;
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Creates the file or truncates an existing one. False when it cannot.
+    bool Open(const std::string& path);
+    // Writes all bytes untranslated. False on any error; the error sticks.
+    bool Write(std::string_view bytes);
+    // Flushes to the disk and closes. False when anything written was lost.
+    bool Close();
+
+    bool IsOpen() const { return m_fd >= 0; }
+    bool Failed() const { return m_failed; }
+
+private:
+    int m_fd = -1;
+    bool m_failed = false;
+};
+
+} // namespace platform

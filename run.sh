@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the programs and starts the wizard in the
+# current directory, where it creates its IGN_nnnn project folders.
+set -euo pipefail
+root=$(cd "$(dirname "$0")" && pwd)
+"$root/tools/deps.sh"
+cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DIGN_BUILD_TESTS=OFF >/dev/null
+cmake --build "$root/build/release" -j"$(nproc)" >/dev/null
+program=${1:-Flintara}
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  echo "No display: set DISPLAY (or WAYLAND_DISPLAY) to start $program; it was built in $root/build/release." >&2
+  exit 1
+fi
+case "$program" in
+  Flintara) exec "$root/build/release/wizard/app/Flintara" ;;
+  Quorrel) exec "$root/build/release/calculator/Quorrel" ;;
+  *) echo "Unknown program $program (Flintara or Quorrel)." >&2; exit 2 ;;
+esac

@@ -1,0 +1,38 @@
+#pragma once
+// A running wizard frame without a modal loop: tests click its buttons, press
+// keys and read back the settings, the caption and the buttons.
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "tests/support/message_box_recorder.h"
+#include "wizard/app/master_app.h"
+#include "wizard/app/master_dlg.h"
+
+class WizardFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app = std::make_unique<CMasterApp>("wizard_tests");
+        frame = app->CreateFrame();
+        frame->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override { app.reset(); }
+
+    QPushButton* Button(int id) const { return frame->Item<QPushButton>(id); }
+    void Click(int id) { QTest::mouseClick(Button(id), Qt::LeftButton); }
+    void Next() { Click(1001); }
+    void Back() { Click(1000); }
+    QString Caption() const { return frame->windowTitle(); }
+    QAbstractButton* PageButton(int page, int id) const
+    {
+        return frame->m_apPages[page]->Item<QAbstractButton>(id);
+    }
+
+    MessageBoxRecorder boxes;
+    std::unique_ptr<CMasterApp> app;
+    CMasterDlg* frame = nullptr;
+};

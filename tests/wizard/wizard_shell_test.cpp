@@ -1,0 +1,181 @@
+#include <QApplication>
+#include <QLabel>
+#include <filesystem>
+
+#include "tests/support/temp_dir.h"
+#include "tests/wizard/wizard_fixture.h"
+#include "wizard/pages/intro_pages.h"
+
+namespace {
+
+enum { kBack = 1000, kNext = 1001, kCancel = 1002, kFinish = 1003 };
+
+// What the frame shows on each of the eight pages.
+struct ExpectedFrame {
+    const char* caption;
+    bool back, next, cancel, finish;
+    int focus;
+};
+const ExpectedFrame kPages[CMasterDlg::kPageCount] = {
+    {"Мастер программы зажигания 2.0", false, true, true, false, kNext},
+    {"Микроконтроллер", true, true, true, false, kNext},
+    {"Конфигурация шторки-модулятора", true, true, true, false, kNext},
+    {"График опережения зажигания по умолчанию", true, true, true, false, kNext},
+    {"График опережения зажигания 1", true, true, true, false, kNext},
+    {"График опережения зажигания 2", true, true, true, false, kNext},
+    {"Дополнительные функции", true, true, true, false, kNext},
+    {"Сохранение результата", true, false, false, true, kFinish},
+};
+
+} // namespace
+
+class WizardShell : public WizardFixture {
+protected:
+    void ExpectPage(int page)
+    {
+        SCOPED_TRACE(page);
+        const ExpectedFrame& want = kPages[page];
+        EXPECT_EQ(frame->m_nCurPage, page);
+        EXPECT_EQ(Caption(), QString::fromUtf8(want.caption));
+        EXPECT_EQ(Button(kBack)->isVisible(), want.back);
+        EXPECT_EQ(Button(kNext)->isVisible(), want.next);
+        EXPECT_EQ(Button(kCancel)->isVisible(), want.cancel);
+        EXPECT_EQ(Button(kFinish)->isVisible(), want.finish);
+        EXPECT_TRUE(Button(want.focus)->hasFocus());
+        for (int other = 0; other < CMasterDlg::kPageCount; ++other)
+            EXPECT_EQ(frame->m_apPages[other]->isVisible(), other == page) << "page " << other;
+        EXPECT_TRUE(frame->isVisible());
+    }
+};
+
+TEST_F(WizardShell, StartsOnTheWelcomePageWithTheVersionInItsCaptionAndText)
+{
+    ExpectPage(0);
+    EXPECT_NE(Caption(), "Master");
+    const auto* text = frame->m_apPages[0]->Item<QLabel>(1082);
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->text().endsWith(QString::fromUtf8("\n\n\nВерсия зажигания 2.0.\n")));
+    EXPECT_TRUE(text->text().contains(QString::fromUtf8("характеристик УОЗ и \nдо двух")));
+}
+
+TEST_F(WizardShell, NextAndBackWalkAllEightPagesWithEachPagesFrameState)
+{
+    for (int page = 1; page < CMasterDlg::kPageCount; ++page) {
+        Next();
+        ExpectPage(page);
+    }
+    // The last page has no visible Next; the frame does not go past it.
+    frame->GoNext();
+    ExpectPage(CMasterDlg::kPageCount - 1);
+    for (int page = CMasterDlg::kPageCount - 2; page >= 0; --page) {
+        Back();
+        ExpectPage(page);
+    }
+    frame->GoBack();
+    ExpectPage(0);
+}
+
+TEST_F(WizardShell, GoingForwardAndBackShowsTheEarlierPagesState)
+{
+    for (int page = 0; page < 3; ++page)
+        Next();
+    ExpectPage(3);
+    Back();
+    ExpectPage(2);
+    Next();
+    Next();
+    Back();
+    ExpectPage(3);
+}
+
+TEST_F(WizardShell, PagesSetTheirStartValuesWhenTheFrameIsCreated)
+{
+    // Whatever the record held before, creating the pages sets the start values.
+    app->DestroyFrame();
+    app->WizardSettings = {1, 1, 0, 0};
+    frame = app->CreateFrame();
+    EXPECT_EQ(app->WizardSettings.McuType, 0);
+    EXPECT_EQ(app->WizardSettings.ModulatorType, 0);
+    for (int page : {1, 2}) {
+        EXPECT_TRUE(PageButton(page, 1083)->isChecked());
+        EXPECT_FALSE(PageButton(page, 1084)->isChecked());
+    }
+}
+
+TEST_F(WizardShell, RadioButtonsWriteTheirFieldAtTheClickAndTheChoiceSurvivesNavigation)
+{
+    struct Case {
+        int page;
+        std::int32_t WizardSettings::*field;
+    };
+    for (const Case c : {Case{1, &WizardSettings::McuType}, Case{2, &WizardSettings::ModulatorType}}) {
+        SCOPED_TRACE(c.page);
+        while (frame->m_nCurPage < c.page)
+            Next();
+        QTest::mouseClick(PageButton(c.page, 1084), Qt::LeftButton);
+        EXPECT_EQ(app->WizardSettings.*c.field, 1);
+        EXPECT_FALSE(PageButton(c.page, 1083)->isChecked());
+        EXPECT_TRUE(PageButton(c.page, 1084)->isChecked());
+        // Clicking the marked button again changes nothing.
+        QTest::mouseClick(PageButton(c.page, 1084), Qt::LeftButton);
+        EXPECT_EQ(app->WizardSettings.*c.field, 1);
+        EXPECT_TRUE(PageButton(c.page, 1084)->isChecked());
+
+        while (frame->m_nCurPage > 0)
+            Back();
+        while (frame->m_nCurPage < c.page + 1)
+            Next();
+        Back();
+        EXPECT_EQ(app->WizardSettings.*c.field, 1);
+        EXPECT_TRUE(PageButton(c.page, 1084)->isChecked());
+        EXPECT_FALSE(PageButton(c.page, 1083)->isChecked());
+
+        QTest::mouseClick(PageButton(c.page, 1083), Qt::LeftButton);
+        EXPECT_EQ(app->WizardSettings.*c.field, 0);
+        EXPECT_TRUE(PageButton(c.page, 1083)->isChecked());
+        EXPECT_FALSE(PageButton(c.page, 1084)->isChecked());
+    }
+    EXPECT_TRUE(boxes.calls.empty());
+}
+
+TEST_F(WizardShell, EnterDoesNothingOnAnyPage)
+{
+    for (int page = 0; page < CMasterDlg::kPageCount; ++page) {
+        SCOPED_TRACE(page);
+        for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+            // At the focused button (Next, or Finish on the last page) and at the frame.
+            QTest::keyClick(frame->focusWidget(), static_cast<Qt::Key>(key));
+            QTest::keyClick(frame, static_cast<Qt::Key>(key));
+        }
+        ExpectPage(page);
+        if (page + 1 < CMasterDlg::kPageCount)
+            Next();
+    }
+}
+
+TEST_F(WizardShell, EscapeCloseBoxAndCancelEndTheRunOnAnyPageAndWriteNothing)
+{
+    TempDir dir;
+    ScopedCurrentDir inside(dir.path());
+    enum class Way { Escape, CloseBox, CancelOrFinish };
+    for (Way way : {Way::Escape, Way::CloseBox, Way::CancelOrFinish}) {
+        for (int page = 0; page < CMasterDlg::kPageCount; ++page) {
+            SCOPED_TRACE(page);
+            app->DestroyFrame();
+            frame = app->CreateFrame();
+            frame->show();
+            for (int i = 0; i < page; ++i)
+                Next();
+            if (way == Way::Escape)
+                QTest::keyClick(frame->focusWidget(), Qt::Key_Escape);
+            else if (way == Way::CloseBox)
+                frame->close();
+            else
+                Click(page == CMasterDlg::kPageCount - 1 ? kFinish : kCancel);
+            EXPECT_FALSE(frame->isVisible());
+            EXPECT_EQ(frame->result(), QDialog::Rejected);
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_TRUE(boxes.calls.empty());
+}

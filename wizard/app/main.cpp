@@ -1,0 +1,13 @@
+#include <QApplication>
+#include <filesystem>
+
+#include "wizard/app/master_app.h"
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    // The guard and the window are named after the executable, as started.
+    CMasterApp app(std::filesystem::path(argc > 0 ? argv[0] : "Flintara").stem().string());
+    app.InitInstance();
+    return 0;
+}

@@ -1,0 +1,60 @@
+#include "wizard/app/master_app.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "platform/instance_guard.h"
+#include "wizard/app/master_dlg.h"
+
+CMasterApp* CMasterApp::s_current = nullptr;
+
+CMasterApp::CMasterApp(std::string programName) : m_strAppName(std::move(programName))
+{
+    // The pictures live in this static library; registering them here keeps
+    // the linker from dropping them.
+    Q_INIT_RESOURCE(wizard_resources);
+    s_current = this;
+    qApp->installEventFilter(this);
+}
+
+CMasterApp::~CMasterApp()
+{
+    DestroyFrame();
+    if (s_current == this)
+        s_current = nullptr;
+}
+
+bool CMasterApp::InitInstance()
+{
+    const platform::InstanceGuard guard(m_strAppName);
+    if (guard.AlreadyRunning())
+        return false;  // another copy runs: end without a window or a message
+    CreateFrame()->DoModal();
+    DestroyFrame();
+    return false;
+}
+
+CMasterDlg* CMasterApp::CreateFrame()
+{
+    m_pMasterDlg = new CMasterDlg;
+    m_pMasterDlg->Create();
+    return m_pMasterDlg;
+}
+
+void CMasterApp::DestroyFrame()
+{
+    delete m_pMasterDlg;
+    m_pMasterDlg = nullptr;
+}
+
+bool CMasterApp::PreTranslateMessage(QObject* target, QEvent* event)
+{
+    (void)target;
+    // Enter must never press a button or close the wizard, in any window.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The application object: guards against a second copy, filters the keyboard
+// and runs the wizard frame. It owns the settings record for the whole run.
+#include <QObject>
+#include <string>
+
+#include "wizard/settings/wizard_settings.h"
+
+class CMasterDlg;
+class QEvent;
+
+class CMasterApp : public QObject {
+    Q_OBJECT
+public:
+    // programName is the executable's file name without folder or extension.
+    explicit CMasterApp(std::string programName);
+    ~CMasterApp() override;
+
+    // Runs the whole program; returns false so that the program ends.
+    bool InitInstance();
+    // Swallows Enter everywhere; everything else goes on as usual.
+    bool PreTranslateMessage(QObject* target, QEvent* event);
+
+    // Creates the frame and builds its pages (also used by tests, which then
+    // drive the frame without a modal loop).
+    CMasterDlg* CreateFrame();
+    void DestroyFrame();
+
+    static CMasterApp* Current() { return s_current; }
+
+    CMasterDlg* m_pMasterDlg = nullptr;
+    ::WizardSettings WizardSettings;
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override { return PreTranslateMessage(target, event); }
+
+private:
+    std::string m_strAppName;
+    static CMasterApp* s_current;
+};

@@ -1,0 +1,124 @@
+#include "wizard/app/master_dlg.h"
+
+#include <QIcon>
+
+#include "wizard/pages/intro_pages.h"
+#include "wizard/pages/placeholder_page.h"
+#include "platform/widgets/dialog_builder.h"
+
+using platform::ControlKind;
+
+namespace {
+
+enum ButtonId { kIdBack = 1000, kIdNext = 1001, kIdCancel = 1002, kIdFinish = 1003, kIdSeparator = 1011 };
+
+const platform::DialogTemplate kFrameTemplate{102, 368, 199, "Master", {
+    {kIdNext, ControlKind::PushButton, {256, 179, 50, 14}, "Далее >", platform::kTabStop},
+    {kIdBack, ControlKind::PushButton, {206, 179, 50, 14}, "< Назад", platform::kTabStop},
+    {kIdCancel, ControlKind::PushButton, {314, 179, 50, 14}, "Отмена", platform::kTabStop},
+    {kIdFinish, ControlKind::PushButton, {314, 179, 50, 14}, "Готово", platform::kTabStop | platform::kHidden},
+    {kIdSeparator, ControlKind::Line, {0, 172, 368, 1}, "", platform::kDisabled},
+}};
+
+// The three curve pages: caption, which pins select the curve, starting preset.
+struct CurveRole {
+    const char* caption;
+    const char* description;
+    int initialPreset;
+};
+const CurveRole kCurveRoles[3] = {
+    {"График опережения зажигания по умолчанию",
+     "Выбирается когда выводы SELECT1 и SELECT2 отключены от земли.", 1},
+    {"График опережения зажигания 1",
+     "Выбирается замыканием вывода SELECT1 на землю, при этом SELECT2 отключен от земли.", 0},
+    {"График опережения зажигания 2",
+     "Выбирается замыканием вывода SELECT2 на землю, при этом состояние SELECT1 не имеет значения.", 2},
+};
+
+CPage4* CreateCurvePage(const CurveRole& role)
+{
+    return new CPlaceholderPage(MiddlePageState(role.caption));
+}
+
+} // namespace
+
+CMasterDlg::CMasterDlg() : CDialog(kFrameTemplate)
+{
+    setWindowIcon(QIcon(platform::BitmapResource(128)));
+}
+
+bool CMasterDlg::OnInitDialog()
+{
+    m_btnSeparator = GetDlgItem(kIdSeparator);
+    m_btnFinish = Item<QPushButton>(kIdFinish);
+    m_btnBack = Item<QPushButton>(kIdBack);
+    m_btnNext = Item<QPushButton>(kIdNext);
+    m_btnCancel = Item<QPushButton>(kIdCancel);
+    connect(m_btnCancel, &QPushButton::clicked, this, [this] { CurrentPage()->OnCancel(); });
+    connect(m_btnNext, &QPushButton::clicked, this, [this] { CurrentPage()->OnWizardNext(); });
+    connect(m_btnBack, &QPushButton::clicked, this, [this] { CurrentPage()->OnWizardBack(); });
+    connect(m_btnFinish, &QPushButton::clicked, this, [this] { CurrentPage()->OnWizardFinish(); });
+
+    // Pages cover the frame above the separator line, from its left edge.
+    const int x = m_btnSeparator->geometry().left();
+    const auto place = [this, x](platform::CPropertyPage* page) {
+        page->Create(this);
+        page->move(x, 0);
+        page->ShowWindow(false);
+        return page;
+    };
+    // Creating a page runs its initialisation, so the pages set the start
+    // values of the settings in this order.
+    m_pPage1 = static_cast<CPage1*>(place(new CPage1));
+    m_pPage2 = static_cast<CPage2*>(place(new CPage2));
+    m_pPage3 = static_cast<CPage3*>(place(new CPage3));
+    m_pPageCurveDefault = place(CreateCurvePage(kCurveRoles[0]));
+    m_pPageCurve1 = place(CreateCurvePage(kCurveRoles[1]));
+    m_pPageCurve2 = place(CreateCurvePage(kCurveRoles[2]));
+    m_pPage5 = place(new CPlaceholderPage(MiddlePageState("Дополнительные функции")));
+    m_pPage6 = place(new CPlaceholderPage(LastPageState("Сохранение результата")));
+
+    m_apPages = {m_pPage1, m_pPage2, m_pPage3, m_pPageCurveDefault,
+                 m_pPageCurve1, m_pPageCurve2, m_pPage5, m_pPage6};
+    m_nPageCount = kPageCount;
+    m_nCurPage = 0;
+    ShowPage(m_nCurPage, true);
+    return true;
+}
+
+void CMasterDlg::ShowPage(int index, bool show)
+{
+    m_apPages[index]->ShowWindow(show);
+}
+
+void CMasterDlg::GoBack()
+{
+    if (m_nCurPage > 0) {
+        ShowPage(m_nCurPage, false);
+        ShowPage(--m_nCurPage, true);
+    }
+}
+
+void CMasterDlg::GoNext()
+{
+    if (m_nCurPage < m_nPageCount - 1) {
+        ShowPage(m_nCurPage, false);
+        ShowPage(++m_nCurPage, true);
+    }
+}
+
+void CMasterDlg::OnCancel()
+{
+    CurrentPage()->OnCancel();
+}
+
+void CMasterDlg::ApplyFrameState(const FrameState& state)
+{
+    setWindowTitle(platform::Qs(state.caption));
+    m_btnBack->setVisible(state.back);
+    m_btnNext->setVisible(state.next);
+    m_btnCancel->setVisible(state.cancel);
+    m_btnFinish->setVisible(state.finish);
+    QPushButton* const focus[] = {m_btnBack, m_btnNext, m_btnCancel, m_btnFinish};
+    focus[static_cast<int>(state.focus)]->setFocus();
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The wizard frame: eight pages, one shown at a time above a fixed row of
+// buttons. The frame never moves by itself; each button calls a hook of the
+// page being shown, and the page moves the frame with GoBack and GoNext.
+#include <QPushButton>
+#include <QWidget>
+#include <array>
+
+#include "platform/widgets/dialog.h"
+#include "platform/widgets/property_page.h"
+#include "wizard/pages/frame_state.h"
+
+class CPage1;
+class CPage2;
+class CPage3;
+using CPage4 = platform::CPropertyPage;  // curve pages: placeholders for now
+using CPage5 = platform::CPropertyPage;
+using CPage6 = platform::CPropertyPage;
+
+class CMasterDlg : public platform::CDialog {
+    Q_OBJECT
+public:
+    static constexpr int kPageCount = 8;
+
+    CMasterDlg();
+
+    void GoBack();
+    void GoNext();
+    // Ends the wizard with the cancel result, as the pages' Cancel does.
+    void CloseWizard() { CDialog::OnCancel(); }
+    // Sets the caption, the visible buttons and the focus for a page.
+    void ApplyFrameState(const FrameState& state);
+
+    platform::CPropertyPage* CurrentPage() const { return m_apPages[m_nCurPage]; }
+
+    CPage1* m_pPage1 = nullptr;
+    CPage2* m_pPage2 = nullptr;
+    CPage3* m_pPage3 = nullptr;
+    CPage4* m_pPageCurveDefault = nullptr;
+    CPage4* m_pPageCurve1 = nullptr;
+    CPage4* m_pPageCurve2 = nullptr;
+    CPage5* m_pPage5 = nullptr;
+    CPage6* m_pPage6 = nullptr;
+    QWidget* m_btnSeparator = nullptr;
+    QPushButton* m_btnFinish = nullptr;
+    QPushButton* m_btnBack = nullptr;
+    QPushButton* m_btnNext = nullptr;
+    QPushButton* m_btnCancel = nullptr;
+    int m_nCurPage = 0;
+    int m_nPageCount = 0;
+    std::array<platform::CPropertyPage*, kPageCount> m_apPages{};
+
+protected:
+    bool OnInitDialog() override;
+    // Escape, the close box and Close in the window menu: the page decides.
+    void OnCancel() override;
+
+private:
+    void ShowPage(int index, bool show);
+};

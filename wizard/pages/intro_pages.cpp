@@ -1,0 +1,144 @@
+#include "wizard/pages/intro_pages.h"
+
+#include "platform/format.h"
+#include "wizard/app/master_app.h"
+#include "wizard/app/master_dlg.h"
+
+using platform::ControlKind;
+using platform::DialogTemplate;
+
+namespace {
+
+constexpr int kIdText = 1082;
+constexpr int kIdFirst = 1083;
+constexpr int kIdSecond = 1084;
+
+const char* const kWelcomeText =
+    "Это приложение - мастер создания исходного текста программы\n"
+    "для электронного зажигания. Пройдя через несколько страниц\n"
+    "вы получите программу настроенную по своим требованиям. Если\n"
+    "в директории с данной программой находится также и компилятор\n"
+    "MPASM.EXE, то будет создан файл прошивки микроконтроллера.\n"
+    "\n"
+    "Программа поддерживает до трёх различных характеристик УОЗ и \n"
+    "до двух дополнительных функций, включение которых осуществляется\n"
+    "замыканием соответствующих выводов на землю (массу).\n"
+    "\n"
+    "\n"
+    "Версия зажигания %s.\n";
+const char* const kMcuText =
+    "Программа создана для микроконтроллеров фирмы Microchip PIC16F84 и PIC16F628.\n"
+    "\n"
+    "Маркировка рекомендуемых микроконтроллеров:\n"
+    "        PIC16F84-04I/P\n"
+    "        PIC16F84-10I/P\n"
+    "        PIC16F84A-04I/P\n"
+    "        PIC16F84A-20I/P\n"
+    "        PIC16F628-04I/P\n"
+    "        PIC16F628-20I/P\n"
+    "        PIC16F628A-I/P";
+const char* const kModulatorText =
+    "Может использоваться шторка-модулятор двух конфигураций:\n"
+    "   - с активным элементом в виде металлического лепестка в 30°;\n"
+    "   - с активным элементом в виде выреза в 30° в металле.\n"
+    "\n"
+    "Для двухтактных мотоциклов размер активного элемента должен составлять 60°.\n";
+
+// The three pages share one layout: a picture on the left, the text on the
+// right and, on the two choice pages, two radio buttons under the text.
+DialogTemplate TextPage(int id, int bitmap, int textHeight, const char* placeholder)
+{
+    return DialogTemplate{id, 368, 170, "", {
+        {kIdText, ControlKind::StaticText, {116, 4, 248, textHeight}, placeholder},
+        {platform::kNoId, ControlKind::Bitmap, {4, 4, 0, 0}, "", platform::kStyleNone, bitmap},
+    }};
+}
+
+DialogTemplate ChoicePage(int id, int bitmap, const char* placeholder, const char* first, int firstWidth,
+                          const char* second, int secondWidth)
+{
+    DialogTemplate page = TextPage(id, bitmap, 134, placeholder);
+    page.controls.insert(page.controls.begin() + 1, {
+        {kIdFirst, ControlKind::RadioButton, {120, 144, firstWidth, 10}, first},
+        {kIdSecond, ControlKind::RadioButton, {120, 156, secondWidth, 10}, second},
+    });
+    return page;
+}
+
+std::int32_t& Field(ChoicePageField field)
+{
+    ::WizardSettings& settings = CMasterApp::Current()->WizardSettings;
+    return field == ChoicePageField::McuType ? settings.McuType : settings.ModulatorType;
+}
+
+} // namespace
+
+// Hooks shared by the three pages: Back and Next move the frame, Cancel and
+// Finish close the wizard.
+void CIntroPage::OnCancel() { Frame()->CloseWizard(); }
+int CIntroPage::OnWizardBack() { Frame()->GoBack(); return 0; }
+int CIntroPage::OnWizardNext() { Frame()->GoNext(); return 0; }
+int CIntroPage::OnWizardFinish() { Frame()->CloseWizard(); return 0; }
+
+void CIntroPage::OnShowWindow(bool show)
+{
+    (void)show;
+    Frame()->ApplyFrameState(m_frameState);
+}
+
+CMasterDlg* CIntroPage::Frame() const { return CMasterApp::Current()->m_pMasterDlg; }
+
+CPage1::CPage1()
+    : CIntroPage(TextPage(197, 211, 162, "Страница 1"),
+                 FrameState{platform::Format("Мастер программы зажигания %s", kVersion), false, true, true, false,
+                            FrameButton::Next})
+{
+}
+
+bool CPage1::OnInitDialog()
+{
+    m_strText = platform::Format(kWelcomeText, kVersion);
+    SetDlgItemText(kIdText, m_strText);
+    return true;
+}
+
+CChoicePage::CChoicePage(platform::DialogTemplate dialog, std::string caption, ChoicePageField field,
+                         const char* text)
+    : CIntroPage(std::move(dialog), MiddlePageState(std::move(caption))), m_field(field), m_text(text)
+{
+}
+
+bool CChoicePage::OnInitDialog()
+{
+    m_btnFirst = Item<QAbstractButton>(kIdFirst);
+    m_btnSecond = Item<QAbstractButton>(kIdSecond);
+    Field(m_field) = 0;
+    m_strText = m_text;
+    m_btnFirst->setChecked(true);
+    m_btnSecond->setChecked(false);
+    SetDlgItemText(kIdText, m_strText);
+    QObject::connect(m_btnFirst, &QAbstractButton::clicked, this, [this] { OnClick(0); });
+    QObject::connect(m_btnSecond, &QAbstractButton::clicked, this, [this] { OnClick(1); });
+    return true;
+}
+
+void CChoicePage::OnClick(int value)
+{
+    Field(m_field) = value;
+    m_btnFirst->setChecked(value == 0);
+    m_btnSecond->setChecked(value == 1);
+}
+
+CPage2::CPage2()
+    : CChoicePage(ChoicePage(198, 228, "Микроконтроллер", "PIC16F84 и его модификации", 115,
+                             "PIC16F628 и его модификации", 119),
+                  "Микроконтроллер", ChoicePageField::McuType, kMcuText)
+{
+}
+
+CPage3::CPage3()
+    : CChoicePage(ChoicePage(199, 229, "Конфигурация модулятора", "Активный элемент - металлический лепесток", 171,
+                             "Активный элемент - вырез в металле", 144),
+                  "Конфигурация шторки-модулятора", ChoicePageField::ModulatorType, kModulatorText)
+{
+}
