@@ -1,0 +1,22 @@
+#include "calculator/arithmetic/calculation.h"
+
+#include "calculator/arithmetic/timing.h"
+
+CalcOutcome Calculate(CalcMode mode, const CalcFieldTexts& fields, CurveStepChooser& chooser)
+{
+    const ParsedInputs parsed = ParseCalcInputs(fields.shutter, fields.quantum, fields.speed, fields.index);
+    if (const auto* message = std::get_if<std::string>(&parsed))
+        return {CalcOutcome::Action::ShowMessage, *message};
+    const CalcInputs& inputs = std::get<CalcInputs>(parsed);
+    switch (mode) {
+    case CalcMode::Speed:
+        if (std::optional<std::string> text = CalcBySpeed(inputs))
+            return {CalcOutcome::Action::ReplaceOutput, std::move(*text)};
+        return {};
+    case CalcMode::Index:
+        return {CalcOutcome::Action::ReplaceOutput, CalcByIndex(inputs)};
+    case CalcMode::Wizard:
+        return RunCurveWizard(inputs.shutter, inputs.quantum, chooser);
+    }
+    return {};
+}
