@@ -1,0 +1,484 @@
+// The generated firmware, assembled with gpasm, running in the simulator at
+// 4 MHz with a Hall-sensor signal driven tick by tick: each tick's handler sees
+// the level the test sets when that tick's interrupt is taken. Expected spark
+// and coil moments are worked out here from the timing tables and the rules of
+// the firmware (filter delay, counting, switch-on delay), not read back from it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "tests/firmware/firmware_build.h"
+#include "tests/firmware/pic14_sim.h"
+
+namespace fwtest {
+namespace {
+
+// Pins of the ignition unit.
+constexpr int kSensorPin = 1, kCoilPin = 2, kCoilNPin = 3, kLedNPin = 2;
+constexpr int kFunc1Pin = 4, kFunc2Pin = 5, kSelect1Pin = 6, kSelect2Pin = 7;
+constexpr int kFilterTicks = 3;            // ticks of a new sensor level before it counts
+constexpr int kInputFilterPasses = 255;    // main-loop passes of a new FUNC/SELECT level
+constexpr int kCountLimit = 239;           // the passage count stops here
+constexpr unsigned kCoilOffValue = 0x60;   // idle switch-off threshold, high byte
+constexpr unsigned kWarmingCoilTime = 0x32;
+
+struct Figures {
+    std::uint64_t longestHandler = 0;
+    double tickMicroseconds = 0;
+    double idleSeconds = 0;
+    double warmingSparksPerSecond = 0;
+    ~Figures() {
+        std::printf("worst-case interrupt handler: %llu cycles; tick period: %.2f us; "
+                    "idle switch-off: %.2f s; plug warming: %.1f sparks/s\n",
+                    static_cast<unsigned long long>(longestHandler), tickMicroseconds, idleSeconds,
+                    warmingSparksPerSecond);
+    }
+} g_figures;
+
+// The unit on the bench: the firmware for `settings`, the simulated chip,
+// a shutter driven tick by tick and the record of every tick.
+class Bench {
+public:
+    explicit Bench(const WizardSettings& settings, const TestCurves& curves = DistinctPresetCurves())
+        : m_fw(AssembleFirmware(settings, curves)),
+          m_pic(m_fw.words, settings.McuType == 0 ? Chip::Pic16F84 : Chip::Pic16F628),
+          m_metal(settings.ModulatorType == 0),
+          m_mainLoop(static_cast<std::uint16_t>(m_fw.Symbol("_MainLoop"))) {
+        EXPECT_EQ(m_fw.assemblerStatus, 0) << m_fw.assemblerOutput;
+        SetElement(false);
+        m_pic.onInterrupt = [this](std::uint64_t tick) {
+            m_tickStart.push_back(m_pic.Cycles());
+            m_passesAtTick.push_back(m_pic.Executions(m_mainLoop));
+            if (element) SetElement(element(tick));
+        };
+    }
+
+    ~Bench() {
+        // Never a lost tick or a watchdog reset, and pCOIL_N always follows
+        // pCOIL with the opposite level in the next instruction (an interrupt
+        // may come between the two when the main loop switches the coil).
+        EXPECT_EQ(m_pic.LostOverflows(), 0u);
+        EXPECT_EQ(m_pic.WatchdogResets(), 0u);
+        EXPECT_LE(m_pic.MaxStackDepth(), 3);
+        const auto& changes = m_pic.PinChanges();
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            const PinChange& c = changes[i];
+            if (c.port != Port::B || c.bit != kCoilPin || m_tickStart.empty() || c.cycle < m_tickStart[0])
+                continue;
+            if (i + 1 == changes.size()) {
+                ADD_FAILURE() << "pCOIL changed without pCOIL_N";
+                break;
+            }
+            EXPECT_EQ(changes[i + 1].bit, kCoilNPin);
+            EXPECT_EQ(changes[i + 1].level, !c.level);
+            EXPECT_LE(changes[i + 1].cycle, c.cycle + 1 + m_pic.LongestInterrupt());
+        }
+        g_figures.longestHandler = std::max(g_figures.longestHandler, m_pic.LongestInterrupt());
+    }
+
+    // The shutter's element in the sensor or not, in the polarity of the shutter.
+    void SetElement(bool inSensor) { m_pic.SetInput(Port::B, kSensorPin, inSensor == m_metal); }
+    // A FUNC or SELECT input grounded (active) or open.
+    void Ground(int pin, bool grounded) { m_pic.SetInput(Port::B, pin, !grounded); }
+
+    // Runs until the handlers of `count` more ticks have finished: it stops
+    // as the next tick is taken (or when the chip stops taking ticks).
+    void RunTicks(std::uint64_t count) {
+        const std::uint64_t target = m_pic.InterruptCount() + count;
+        const std::uint64_t limit = m_pic.Cycles() + count * 200 + 1000;
+        while (m_pic.InterruptCount() <= target && m_pic.Cycles() < limit) m_pic.Step();
+    }
+    void RunSeconds(double seconds) {
+        m_pic.RunFor(static_cast<std::uint64_t>(seconds * Pic14::kCyclesPerSecond));
+    }
+
+    // Tick during which a cycle fell (-1 before the first tick).
+    long TickAt(std::uint64_t cycle) const {
+        return static_cast<long>(std::upper_bound(m_tickStart.begin(), m_tickStart.end(), cycle) -
+                                 m_tickStart.begin()) - 1;
+    }
+    // Changes of an output pin as (tick, level), from the first tick on.
+    std::vector<std::pair<long, bool>> Changes(Port port, int pin) const {
+        std::vector<std::pair<long, bool>> out;
+        for (const PinChange& c : m_pic.PinChanges())
+            if (c.port == port && c.bit == pin && TickAt(c.cycle) >= 0)
+                out.emplace_back(TickAt(c.cycle), c.level);
+        return out;
+    }
+    std::vector<std::pair<long, bool>> CoilChanges() const { return Changes(Port::B, kCoilPin); }
+    std::vector<PinChange> CoilEdges() const {
+        std::vector<PinChange> out;
+        for (const PinChange& c : m_pic.PinChanges())
+            if (c.port == Port::B && c.bit == kCoilPin) out.push_back(c);
+        return out;
+    }
+    bool CoilOn() const { return m_pic.Pin(Port::B, kCoilPin); }
+    bool LedOn() const { return !m_pic.Pin(Port::A, kLedNPin); }
+    std::uint64_t Passes() const { return m_pic.Executions(m_mainLoop); }
+    std::uint64_t PassesAtTick(long tick) const { return m_passesAtTick.at(tick); }
+    std::uint64_t TickCycle(long tick) const { return m_tickStart.at(tick); }
+
+    std::function<bool(std::uint64_t)> element;  // the shutter, per tick
+    Pic14& Pic() { return m_pic; }
+
+private:
+    AssembledFirmware m_fw;
+    Pic14 m_pic;
+    bool m_metal;
+    std::uint16_t m_mainLoop;
+    std::vector<std::uint64_t> m_tickStart;
+    std::vector<std::uint64_t> m_passesAtTick;
+};
+
+// A shutter turning through passages of given raw lengths in ticks: the
+// element is in the sensor for `in` ticks, then out for `out` ticks.
+struct Passage {
+    int in;
+    int out;
+};
+
+struct Schedule {
+    std::vector<std::uint64_t> rawIn;  // first tick of each passage's raw signal
+    std::function<bool(std::uint64_t)> element;
+    std::uint64_t end;
+};
+
+Schedule Rotate(std::uint64_t start, const std::vector<Passage>& passages) {
+    Schedule s;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
+    std::uint64_t t = start;
+    for (const Passage& p : passages) {
+        s.rawIn.push_back(t);
+        spans.emplace_back(t, t + p.in);
+        t += p.in + p.out;
+    }
+    s.end = t;
+    s.element = [spans](std::uint64_t tick) {
+        return std::any_of(spans.begin(), spans.end(),
+                           [tick](const auto& span) { return tick >= span.first && tick < span.second; });
+    };
+    return s;
+}
+
+// The coil changes that a run of passages must produce, from the firmware's
+// rules: the entry is taken over at the third tick of the new level and
+// switches the coil on; the count is the number of ticks after the entry tick
+// while inside (at most 239); the spark falls at entry + table[previous count]
+// when that is not 0 and not beyond the count, otherwise at the exit; after
+// the exit the coil comes on again after count + spark time (239 for 0) ticks,
+// 256 more when the low byte of that sum is 0, unless the next entry comes first.
+std::vector<std::pair<long, bool>> ExpectedCoil(std::uint64_t start, const std::vector<Passage>& passages,
+                                                const SparkTable& table) {
+    std::vector<std::pair<long, bool>> out;
+    auto change = [&](long tick, bool level) {
+        if (out.empty() ? level : out.back().second != level) out.emplace_back(tick, level);
+    };
+    int sparkTime = 0;
+    std::optional<long> pendingOn;
+    long t = static_cast<long>(start);
+    for (const Passage& p : passages) {
+        const long entry = t + kFilterTicks - 1;
+        const long exit = entry + p.in;
+        if (pendingOn && *pendingOn < entry) change(*pendingOn, true);
+        change(entry, true);
+        const int count = std::min(p.in - 1, kCountLimit);
+        const bool timed = sparkTime != 0 && sparkTime <= count;
+        change(timed ? entry + sparkTime : exit, false);
+        const int delay = count + (sparkTime == 0 ? kCountLimit : sparkTime);
+        pendingOn = exit + delay + ((delay & 0xFF) == 0 ? 256 : 0);
+        sparkTime = table[count];
+        t += p.in + p.out;
+    }
+    if (pendingOn && *pendingOn < t) change(*pendingOn, true);  // before the run ends
+    return out;
+}
+
+// Speeds from overflow to the "no timed spark" region, acceleration (a spark
+// time beyond the passage) and deceleration, long gaps so that the switch-on
+// delay runs out, a delay whose low byte is 0, and the lengths at the limit.
+const std::vector<Passage> kTour = {
+    {18, 600}, {18, 40}, {100, 400}, {100, 150}, {56, 80},  {56, 80},   {10, 15}, {10, 15},
+    {300, 400}, {300, 400}, {240, 300}, {239, 300}, {167, 200}, {167, 500}, {200, 100}, {42, 60},
+    {42, 60},   {42, 60},   {30, 45},   {30, 45},   {80, 120},  {80, 120}};
+
+struct SelectCase {
+    const char* name;
+    bool select1, select2;  // grounded
+    int table;              // 0 TableDefault, 1 Table1, 2 Table2
+};
+
+struct Config {
+    int mcu, modulator;
+};
+
+class SparkTiming : public ::testing::TestWithParam<std::tuple<Config, SelectCase>> {};
+
+TEST_P(SparkTiming, FollowsTheSelectedTablePassageByPassage) {
+    const auto& [config, select] = GetParam();
+    const TestCurves curves = DistinctPresetCurves();
+    const SparkTable tables[] = {BuildSparkTable(curves.curveDefault), BuildSparkTable(curves.curve1),
+                                 BuildSparkTable(curves.curve2)};
+    Bench bench({config.mcu, config.modulator, NONE, NONE}, curves);
+    bench.Ground(kSelect1Pin, select.select1);
+    bench.Ground(kSelect2Pin, select.select2);
+    const std::uint64_t start = 10;
+    const Schedule s = Rotate(start, kTour);
+    bench.element = s.element;
+    bench.RunTicks(s.end);
+
+    EXPECT_EQ(bench.CoilChanges(), ExpectedCoil(start, kTour, tables[select.table]));
+    // The LED shines from the tick after the entry to the exit.
+    std::vector<std::pair<long, bool>> led;
+    for (const std::uint64_t rawIn : s.rawIn) {
+        const long entry = static_cast<long>(rawIn) + kFilterTicks - 1;
+        const long in = static_cast<long>(std::find(s.rawIn.begin(), s.rawIn.end(), rawIn) - s.rawIn.begin());
+        led.emplace_back(entry + 1, false);
+        led.emplace_back(entry + kTour[in].in + 1, true);
+    }
+    EXPECT_EQ(bench.Changes(Port::A, kLedNPin), led);
+
+    const double ticks = static_cast<double>(bench.Pic().InterruptCount() - 1);
+    g_figures.tickMicroseconds = static_cast<double>(bench.TickCycle(static_cast<long>(ticks)) - bench.TickCycle(0)) /
+                                 ticks * 1e6 / Pic14::kCyclesPerSecond;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Firmware, SparkTiming,
+    ::testing::Combine(::testing::Values(Config{0, 0}, Config{0, 1}, Config{1, 0}, Config{1, 1}),
+                       ::testing::Values(SelectCase{"none", false, false, 0},
+                                         SelectCase{"select1", true, false, 1},
+                                         SelectCase{"select2", false, true, 2},
+                                         SelectCase{"both", true, true, 1})),
+    [](const auto& info) {
+        const Config c = std::get<0>(info.param);
+        return std::string(c.mcu == 0 ? "F84" : "F628") + (c.modulator == 0 ? "_metal_" : "_space_") +
+               std::get<1>(info.param).name;
+    });
+
+// First tick at which the main loop has made `passes` more passes than at `tick`.
+long TickAfterPasses(const Bench& bench, long tick, std::uint64_t passes) {
+    const std::uint64_t target = bench.PassesAtTick(tick) + passes;
+    long t = tick;
+    while (bench.PassesAtTick(t) < target) ++t;
+    return t;
+}
+
+std::vector<long> RisingTicks(const Bench& bench) {
+    std::vector<long> out;
+    for (const auto& [tick, level] : bench.CoilChanges())
+        if (level) out.push_back(tick);
+    return out;
+}
+
+const std::vector<Passage> Steady(int in, int out, int count) { return std::vector<Passage>(count, Passage{in, out}); }
+
+TEST(SensorFilter, IgnoresOneAndTwoTickGlitchesAndTakesThreeTicks) {
+    const SparkTable table = BuildSparkTable(DistinctPresetCurves().curveDefault);
+    const std::vector<Passage> tour = Steady(60, 90, 6);
+    for (const bool duringPassage : {false, true}) {
+        for (const int length : {1, 2, 3}) {
+            SCOPED_TRACE(std::string(duringPassage ? "inside" : "outside") + ", " + std::to_string(length) + " ticks");
+            Bench bench({1, 0, NONE, NONE});
+            const Schedule s = Rotate(10, tour);
+            // A glitch in the fourth passage: out while inside, or in while outside.
+            const std::uint64_t from = s.rawIn[3] + (duringPassage ? 30 : 75);
+            bench.element = [&s, from, length](std::uint64_t tick) {
+                return s.element(tick) != (tick >= from && tick < from + length);
+            };
+            bench.RunTicks(s.end);
+            if (length < kFilterTicks) {
+                EXPECT_EQ(bench.CoilChanges(), ExpectedCoil(10, tour, table));
+            } else {
+                EXPECT_NE(bench.CoilChanges(), ExpectedCoil(10, tour, table));
+                // Taken over at the glitch's third tick: the LED follows from the next tick.
+                const auto led = bench.Changes(Port::A, kLedNPin);
+                EXPECT_NE(std::find(led.begin(), led.end(),
+                                    std::make_pair(static_cast<long>(from) + 3, duringPassage)),
+                          led.end());
+            }
+        }
+    }
+}
+
+TEST(TableSelection, ChangeCountsOnlyAfterTheInputFilter) {
+    // Default table at index 59 gives 28, Table2 gives another value: each
+    // passage's spark shows which table the previous exit used.
+    const TestCurves curves = DistinctPresetCurves();
+    const SparkTable tableDefault = BuildSparkTable(curves.curveDefault);
+    const SparkTable table2 = BuildSparkTable(curves.curve2);
+    const int in = 60;
+    ASSERT_NE(tableDefault[in - 1], table2[in - 1]);
+    Bench bench({0, 1, NONE, NONE}, curves);
+    const Schedule s = Rotate(10, Steady(in, 30, 40));
+    bench.element = s.element;
+    const long change = static_cast<long>(s.rawIn[3]) + 5;
+    bench.RunTicks(change);
+    bench.Ground(kSelect2Pin, true);
+    bench.RunTicks(s.end - change);
+    const long takenOver = TickAfterPasses(bench, change, kInputFilterPasses);
+    int oldSeen = 0, newSeen = 0;
+    for (std::size_t k = 1; k + 1 < s.rawIn.size(); ++k) {
+        const long previousExit = static_cast<long>(s.rawIn[k - 1]) + kFilterTicks - 1 + in;
+        const long entry = static_cast<long>(s.rawIn[k]) + kFilterTicks - 1;
+        if (std::abs(previousExit - takenOver) <= 3) continue;  // the pass that takes it over
+        const int expected = previousExit < takenOver ? tableDefault[in - 1] : table2[in - 1];
+        (previousExit < takenOver ? oldSeen : newSeen)++;
+        const auto changes = bench.CoilChanges();
+        EXPECT_NE(std::find(changes.begin(), changes.end(), std::make_pair(entry + expected, false)),
+                  changes.end()) << "passage " << k;
+    }
+    EXPECT_GT(oldSeen, 3);
+    EXPECT_GT(newSeen, 3);
+}
+
+TEST(EngineStop, KeepsTheCoilOffFromPowerUpWhenActive) {
+    for (const bool grounded : {false, true}) {
+        SCOPED_TRACE(grounded ? "grounded" : "open");
+        Bench bench({0, 0, ENGINE_STOP, NONE});
+        bench.Ground(kFunc1Pin, grounded);
+        const Schedule s = Rotate(100, Steady(60, 90, 5));
+        bench.SetElement(true);  // the element stands in the sensor at power-up
+        bench.element = [&s](std::uint64_t tick) { return tick < 50 || s.element(tick); };
+        bench.RunTicks(1);
+        EXPECT_EQ(bench.CoilOn(), !grounded);
+        EXPECT_TRUE(bench.LedOn());
+        bench.RunTicks(s.end);
+        const auto edges = bench.CoilEdges();
+        EXPECT_EQ(std::count_if(edges.begin(), edges.end(), [](const PinChange& c) { return c.level; }),
+                  grounded ? 0 : 7);  // start-up, five entries, the last switch-on delay
+    }
+}
+
+TEST(EngineStop, ActsAfterTheFilterAndReleases) {
+    Bench bench({1, 1, NONE, ENGINE_STOP});
+    const Schedule s = Rotate(10, Steady(50, 100, 40));
+    bench.element = s.element;
+    const long ground = static_cast<long>(s.rawIn[5]) + 10;
+    bench.RunTicks(ground);
+    bench.Ground(kFunc2Pin, true);
+    const long release = static_cast<long>(s.rawIn[25]);
+    bench.RunTicks(release - ground);
+    bench.Ground(kFunc2Pin, false);
+    bench.RunTicks(s.end - release);
+    const long stopped = TickAfterPasses(bench, ground, kInputFilterPasses + 1);
+    const long resumed = TickAfterPasses(bench, release, kInputFilterPasses + 1);
+    const std::vector<long> rising = RisingTicks(bench);
+    EXPECT_TRUE(std::none_of(rising.begin(), rising.end(),
+                             [&](long t) { return t > stopped && t < resumed; }));
+    EXPECT_TRUE(std::any_of(rising.begin(), rising.end(), [&](long t) { return t < ground; }));
+    EXPECT_TRUE(std::any_of(rising.begin(), rising.end(), [&](long t) { return t > resumed; }));
+}
+
+struct LimitCase {
+    const char* name;
+    FunctionCode function;
+    int limit;
+    int count;      // passage count (in ticks after the entry tick)
+    bool grounded;
+    bool expected;  // rev limit or protection acts
+};
+
+class SpeedLimits : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(SpeedLimits, ActAtAndAboveTheirSpeedOnly) {
+    const LimitCase& c = GetParam();
+    const bool protection = c.function == PROTECT_1500 || c.function == PROTECT_2000;
+    Bench bench({1, 0, c.function, WARMING_SPARK});
+    bench.Ground(kFunc1Pin, c.grounded);
+    const Schedule s = Rotate(10, Steady(c.count + 1, 2 * c.count, 12));
+    bench.element = s.element;
+    bench.RunTicks(s.end);
+    const long settled = static_cast<long>(s.rawIn[2]);
+    const std::vector<long> rising = RisingTicks(bench);
+    const auto late = std::count_if(rising.begin(), rising.end(), [&](long t) { return t > settled; });
+    const bool halted = bench.Pic().InterruptCount() < s.end;
+    if (protection) {
+        EXPECT_EQ(halted, c.expected);
+        if (halted) {
+            // Halted with the LED on and the coil off, still alive for the watchdog.
+            bench.RunSeconds(0.5);
+            EXPECT_TRUE(bench.LedOn());
+            EXPECT_FALSE(bench.CoilOn());
+            EXPECT_TRUE(bench.Pic().Pin(Port::B, kCoilNPin));
+            // The coil was on when the halt came (switched on at the entry).
+            const auto edges = bench.CoilEdges();
+            ASSERT_FALSE(edges.empty());
+            EXPECT_FALSE(edges.back().level);
+            EXPECT_GT(edges.back().cycle, bench.TickCycle(static_cast<long>(bench.Pic().InterruptCount()) - 1));
+        }
+    } else {
+        EXPECT_FALSE(halted);
+        EXPECT_EQ(late == 0, c.expected) << late << " switch-ons after the first passages";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Firmware, SpeedLimits,
+    ::testing::Values(LimitCase{"overrun_at", OVERRUN_3000, 55, 55, true, true},
+                      LimitCase{"overrun_above", OVERRUN_3000, 55, 54, true, true},
+                      LimitCase{"overrun_below", OVERRUN_3000, 55, 56, true, false},
+                      LimitCase{"overrun_off", OVERRUN_3000, 55, 40, false, false},
+                      LimitCase{"overrun6000_at", OVERRUN_6000, 28, 28, true, true},
+                      LimitCase{"overrun6000_below", OVERRUN_6000, 28, 29, true, false},
+                      LimitCase{"protect_at", PROTECT_2000, 83, 83, true, true},
+                      LimitCase{"protect_above", PROTECT_2000, 83, 70, true, true},
+                      LimitCase{"protect_below", PROTECT_2000, 83, 84, true, false},
+                      LimitCase{"protect_off", PROTECT_1500, 110, 60, false, false},
+                      LimitCase{"protect1500_at", PROTECT_1500, 110, 110, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IdleSwitchOff, CoilGoesOffWhenTheEngineStandsAndWarmingFollows) {
+    // Default functions: engine stop on FUNC1, plug warming on FUNC2 (grounded
+    // all the time: it must do nothing while the engine turns).
+    Bench bench({0, 0, ENGINE_STOP, WARMING_SPARK});
+    bench.Ground(kFunc2Pin, true);
+    const std::vector<Passage> tour = Steady(40, 80, 10);
+    const Schedule s = Rotate(10, tour);
+    bench.element = s.element;
+    bench.RunTicks(s.end);
+    EXPECT_EQ(bench.CoilChanges(), ExpectedCoil(10, tour, BuildSparkTable(DistinctPresetCurves().curveDefault)));
+    const long lastEntry = static_cast<long>(s.rawIn.back()) + kFilterTicks - 1;
+    ASSERT_TRUE(bench.CoilOn());  // the switch-on delay has run out with the engine standing
+
+    bench.RunSeconds(5.0);
+    const auto edges = bench.CoilEdges();
+    const auto off = std::find_if(edges.begin(), edges.end(),
+                                  [&](const PinChange& c) { return !c.level && c.cycle > bench.TickCycle(lastEntry + 200); });
+    ASSERT_NE(off, edges.end());
+    const std::uint64_t passes = bench.PassesAtTick(bench.TickAt(off->cycle)) - bench.PassesAtTick(lastEntry);
+    EXPECT_GE(passes, (kCoilOffValue - 1) * 256);
+    EXPECT_LE(passes, kCoilOffValue * 256 + 1);
+    g_figures.idleSeconds = static_cast<double>(off->cycle - bench.TickCycle(lastEntry)) / Pic14::kCyclesPerSecond;
+
+    // Then plug warming: on for WARMING_COIL_TIME passes of every 256.
+    std::vector<PinChange> warming(off + 1, edges.end());
+    ASSERT_GE(warming.size(), 8u);
+    warming.erase(warming.begin(), warming.begin() + (warming.front().level ? 0 : 1));
+    for (std::size_t i = 0; i + 2 < warming.size(); i += 2) {
+        const auto passAt = [&](const PinChange& c) { return bench.PassesAtTick(bench.TickAt(c.cycle)); };
+        EXPECT_TRUE(warming[i].level);
+        EXPECT_NEAR(static_cast<double>(passAt(warming[i + 1]) - passAt(warming[i])), kWarmingCoilTime, 1);
+        EXPECT_NEAR(static_cast<double>(passAt(warming[i + 2]) - passAt(warming[i])), 256, 1);
+    }
+    const double span = static_cast<double>(warming.back().cycle - warming.front().cycle) / Pic14::kCyclesPerSecond;
+    g_figures.warmingSparksPerSecond = static_cast<double>(warming.size() / 2) / span;
+}
+
+TEST(IdleSwitchOff, NoWarmingWhileTheEngineTurns) {
+    Bench bench({1, 1, WARMING_SPARK, NONE});
+    bench.Ground(kFunc1Pin, true);
+    const std::vector<Passage> tour = Steady(200, 400, 40);  // slow, but turning
+    const Schedule s = Rotate(10, tour);
+    bench.element = s.element;
+    bench.RunTicks(s.end);
+    EXPECT_EQ(bench.CoilChanges(), ExpectedCoil(10, tour, BuildSparkTable(DistinctPresetCurves().curveDefault)));
+}
+
+}  // namespace
+}  // namespace fwtest

@@ -1,0 +1,23 @@
+#pragma once
+// Reader of the Intel HEX files that the PIC assembler writes (INHX8M and
+// INHX32): the image as 14-bit program words by word address.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace fwtest {
+
+using ProgramWords = std::map<std::uint32_t, std::uint16_t>;
+
+// Parses the text of a HEX file. Throws std::runtime_error on a malformed
+// record, a bad checksum or an odd number of data bytes for a word.
+ProgramWords ParseIntelHex(std::string_view text);
+
+// Reads and parses a HEX file; throws std::runtime_error when it cannot be read.
+ProgramWords ReadIntelHexFile(const std::string& path);
+
+// Address of the configuration word in the word address space.
+constexpr std::uint32_t kConfigWordAddress = 0x2007;
+
+} // namespace fwtest

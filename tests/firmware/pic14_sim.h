@@ -1,0 +1,134 @@
+#pragma once
+// Instruction-set simulator of the PIC16F84 / PIC16F628 14-bit core, as much of
+// it as the ignition firmware touches: the 35 instructions, banked and indirect
+// file registers, PCL/PCLATH, the 8-level stack, TMR0 with its prescaler, the
+// TMR0 interrupt, the watchdog timer, and ports A and B with their TRIS
+// registers. The clock is 4 MHz, so one instruction cycle is 1 us. Runs the
+// words of an assembled HEX image, deterministically.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "tests/firmware/intel_hex.h"
+
+namespace fwtest {
+
+enum class Chip { Pic16F84, Pic16F628 };
+
+enum class Port { A = 0, B = 1 };
+
+// An output pin that changed level, at the cycle of the instruction that did it.
+struct PinChange {
+    std::uint64_t cycle;
+    Port port;
+    int bit;
+    bool level;
+};
+
+// Register addresses as the data sheets give them.
+namespace reg {
+constexpr std::uint16_t INDF = 0x00, TMR0 = 0x01, PCL = 0x02, STATUS = 0x03, FSR = 0x04,
+                        PORTA = 0x05, PORTB = 0x06, PCLATH = 0x0A, INTCON = 0x0B,
+                        OPTION_REG = 0x81, TRISA = 0x85, TRISB = 0x86;
+}
+namespace bit {
+constexpr int C = 0, DC = 1, Z = 2, PD = 3, TO = 4, RP0 = 5, RP1 = 6, IRP = 7;
+constexpr int T0IF = 2, T0IE = 5, GIE = 7;
+constexpr int PSA = 3, T0CS = 5;
+}
+
+class Pic14 {
+public:
+    static constexpr std::uint64_t kCyclesPerSecond = 1'000'000;
+    // Nominal watchdog period without postscaler.
+    static constexpr std::uint64_t kWatchdogCycles = 18'000;
+
+    // ramFill is what the data memory holds at power-up (the chip leaves it
+    // undefined). The watchdog runs when the image's configuration word
+    // enables it.
+    Pic14(const ProgramWords& image, Chip chip, std::uint8_t ramFill = 0);
+
+    // Executes one instruction, or the two cycles of an interrupt's call to
+    // the interrupt vector.
+    void Step();
+    void RunUntil(std::uint64_t cycle);
+    void RunFor(std::uint64_t cycles) { RunUntil(m_cycles + cycles); }
+
+    // Level that the outside world drives onto a pin; read where TRIS makes
+    // the pin an input. Pins start high (nothing connected pulls them down).
+    void SetInput(Port port, int bitNumber, bool level);
+    // Level on a pin: the latch for an output, the driven level for an input.
+    bool Pin(Port port, int bitNumber) const;
+
+    // File register by data-sheet address (bank bits included), no side effects.
+    std::uint8_t File(std::uint16_t address) const;
+    std::uint8_t W() const { return m_w; }
+    std::uint16_t Pc() const { return m_pc; }
+    std::uint64_t Cycles() const { return m_cycles; }
+
+    // Called when an interrupt is taken, before the handler's first
+    // instruction; the argument counts the interrupts from 0.
+    std::function<void(std::uint64_t)> onInterrupt;
+
+    const std::vector<PinChange>& PinChanges() const { return m_pinChanges; }
+    std::uint64_t InterruptCount() const { return m_interrupts; }
+    // Longest interrupt so far, from its call to the vector to the end of retfie.
+    std::uint64_t LongestInterrupt() const { return m_longestInterrupt; }
+    // TMR0 overflows that found T0IF still set while ticks were being taken
+    // (interrupts enabled, or inside the handler): ticks the firmware lost.
+    // With interrupts switched off on purpose the flag just waits.
+    std::uint64_t LostOverflows() const { return m_lostOverflows; }
+    std::uint64_t WatchdogResets() const { return m_watchdogResets; }
+    int MaxStackDepth() const { return m_maxStackDepth; }
+    // How often the instruction at a program address has been executed.
+    std::uint64_t Executions(std::uint16_t address) const { return m_executions.at(address); }
+
+private:
+    std::uint16_t Map(std::uint16_t address) const;
+    std::uint16_t Bank() const;
+    std::uint16_t Resolve(std::uint8_t f) const;
+    std::uint8_t ReadF(std::uint8_t f) const;
+    void WriteF(std::uint8_t f, std::uint8_t value);
+    std::uint8_t ReadPort(Port port) const;
+    void Execute(std::uint16_t opcode);
+    void Advance(int cycles);
+    void TickTimer0();
+    void Push(std::uint16_t address);
+    std::uint16_t Pop();
+    void Jump(std::uint16_t target11);
+    void SetFlag(int bitNumber, bool on);
+    bool Flag(int bitNumber) const;
+    void PowerOnReset();
+    void WatchdogReset();
+    void ClearWatchdog();
+    void LogPins();
+
+    std::vector<std::uint16_t> m_program;
+    std::vector<std::uint64_t> m_executions;
+    Chip m_chip;
+    bool m_watchdogEnabled;
+    std::array<std::uint8_t, 512> m_ram{};
+    std::array<std::uint8_t, 2> m_inputs{0xFF, 0xFF};
+    std::array<std::uint8_t, 2> m_pinLevels{};
+    std::array<std::uint16_t, 8> m_stack{};
+    int m_stackPointer = 0;
+    int m_stackDepth = 0;
+    int m_maxStackDepth = 0;
+    std::uint8_t m_w = 0;
+    std::uint16_t m_pc = 0;
+    std::uint64_t m_cycles = 0;
+    int m_timerInhibit = 0;
+    std::uint32_t m_prescaler = 0;
+    std::uint64_t m_watchdog = 0;
+    bool m_sleeping = false;
+    bool m_inInterrupt = false;
+    std::uint64_t m_interruptStart = 0;
+    std::uint64_t m_interrupts = 0;
+    std::uint64_t m_longestInterrupt = 0;
+    std::uint64_t m_lostOverflows = 0;
+    std::uint64_t m_watchdogResets = 0;
+    std::vector<PinChange> m_pinChanges;
+};
+
+} // namespace fwtest

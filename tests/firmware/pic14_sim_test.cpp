@@ -1,0 +1,164 @@
+// The simulator itself, on small programs assembled with gpasm. Expected values
+// come from the instruction set's definition, worked out by hand.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/format.h"
+#include "tests/firmware/firmware_build.h"
+#include "tests/firmware/intel_hex.h"
+#include "tests/firmware/pic14_sim.h"
+
+namespace fwtest {
+namespace {
+
+constexpr std::uint16_t kResult = 0x20;  // first general-purpose register of the PIC16F628
+
+// A PIC16F628 program with the watchdog off; `body` starts at address 0 and
+// should end in "goto $".
+ProgramWords Program(const std::string& body) {
+    return AssembleSnippet(
+        "    LIST    p=16f628\n"
+        "    __CONFIG 0x3F18\n"  // watchdog off, internal oscillator
+        "STATUS  EQU 0x03\nFSR EQU 0x04\nINDF EQU 0x00\nPCL EQU 0x02\nPCLATH EQU 0x0A\n"
+        "INTCON  EQU 0x0B\nTMR0 EQU 0x01\nPORTB EQU 0x06\nTRISB EQU 0x86\nOPTION_REG EQU 0x81\n"
+        "C EQU 0\nDC EQU 1\nZ EQU 2\nRP0 EQU 5\n"
+        "RESULT  EQU 0x20\nCOUNT EQU 0x21\n"
+        "    ORG 0\n" + body + "\n    END\n");
+}
+
+struct FlagCase {
+    const char* operation;  // "addwf" or "subwf": file register value op W
+    int file;
+    int w;
+    int result;
+    bool c, dc, z;
+};
+
+class ArithmeticFlags : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(ArithmeticFlags, ResultAndStatusBits) {
+    const FlagCase& t = GetParam();
+    Pic14 pic(Program(platform::Format("    movlw 0x%02X\n    movwf RESULT\n    movlw 0x%02X\n"
+                                       "    %s RESULT,F\n    goto $\n",
+                                       t.file, t.w, t.operation)),
+              Chip::Pic16F628);
+    pic.RunFor(20);
+    EXPECT_EQ(pic.File(kResult), t.result);
+    const std::uint8_t status = pic.File(reg::STATUS);
+    EXPECT_EQ((status >> bit::C) & 1, t.c);
+    EXPECT_EQ((status >> bit::DC) & 1, t.dc);
+    EXPECT_EQ((status >> bit::Z) & 1, t.z);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pic14, ArithmeticFlags,
+    ::testing::Values(FlagCase{"addwf", 0x12, 0x34, 0x46, false, false, false},
+                      FlagCase{"addwf", 0x0F, 0x01, 0x10, false, true, false},
+                      FlagCase{"addwf", 0xFF, 0x01, 0x00, true, true, true},
+                      FlagCase{"addwf", 0x80, 0x80, 0x00, true, false, true},
+                      FlagCase{"subwf", 0x05, 0x03, 0x02, true, true, false},
+                      FlagCase{"subwf", 0x03, 0x05, 0xFE, false, false, false},
+                      FlagCase{"subwf", 0x10, 0x01, 0x0F, true, false, false},
+                      FlagCase{"subwf", 0x07, 0x07, 0x00, true, true, true}));
+
+TEST(Pic14, RotatesThroughCarry) {
+    Pic14 pic(Program("    movlw 0x81\n    movwf RESULT\n    movwf COUNT\n"
+                      "    bsf STATUS,C\n    rlf RESULT,F\n"  // 1 0000001 with C=1 -> 00000011, C=1
+                      "    bcf STATUS,C\n    rrf COUNT,F\n"   // 1000000 1 with C=0 -> 01000000, C=1
+                      "    goto $\n"),
+              Chip::Pic16F628);
+    pic.RunFor(20);
+    EXPECT_EQ(pic.File(kResult), 0x03);
+    EXPECT_EQ(pic.File(kResult + 1), 0x40);
+    EXPECT_TRUE(pic.File(reg::STATUS) & (1 << bit::C));
+}
+
+TEST(Pic14, SkipsCostTwoCyclesAndLoopsEndOnZero) {
+    // 2 cycles to load, then decfsz+goto twice (3 each) and a final decfsz
+    // that skips (2): the store happens in cycle 10.
+    Pic14 pic(Program("    movlw 3\n    movwf COUNT\n"
+                      "    decfsz COUNT,F\n    goto $-1\n"
+                      "    btfsc COUNT,0\n    goto $\n"  // COUNT is 0: skipped
+                      "    movlw 0x55\n    movwf RESULT\n    goto $\n"),
+              Chip::Pic16F628);
+    while (pic.File(kResult) != 0x55 && pic.Cycles() < 100) pic.Step();
+    EXPECT_EQ(pic.File(kResult), 0x55);
+    EXPECT_EQ(pic.Cycles(), 2u + 3 + 3 + 2 + 2 + 2);
+}
+
+TEST(Pic14, ComputedJumpTakesItsPageFromPclath) {
+    // The jump at 0x2FE adds 2 to PCL = 0xFF: the low byte wraps to 0x01 and
+    // PCLATH supplies page 3, so entry 2 at 0x301 answers.
+    Pic14 pic(Program("    movlw HIGH (Table+3)\n    movwf PCLATH\n    movlw 2\n    call Table\n"
+                      "    movwf RESULT\n    clrf PCLATH\n    goto $\n"
+                      "    ORG 0x2FE\n"
+                      "Table\n    addwf PCL,F\n    retlw 0x11\n    retlw 0x22\n    retlw 0x33\n"),
+              Chip::Pic16F628);
+    pic.RunFor(40);
+    EXPECT_EQ(pic.File(kResult), 0x33);
+    EXPECT_EQ(pic.MaxStackDepth(), 1);
+}
+
+TEST(Pic14, IndirectAndBankedAccess) {
+    Pic14 pic(Program("    movlw RESULT\n    movwf FSR\n    movlw 0x5A\n    movwf INDF\n"
+                      "    bsf STATUS,RP0\n    movlw 0xF2\n    movwf TRISB\n    bcf STATUS,RP0\n"
+                      "    movlw 0x0C\n    movwf PORTB\n    goto $\n"),
+              Chip::Pic16F628);
+    pic.SetInput(Port::B, 1, false);
+    pic.RunFor(30);
+    EXPECT_EQ(pic.File(kResult), 0x5A);
+    EXPECT_EQ(pic.File(reg::TRISB), 0xF2);
+    EXPECT_TRUE(pic.Pin(Port::B, 2));
+    EXPECT_TRUE(pic.Pin(Port::B, 3));
+    EXPECT_FALSE(pic.Pin(Port::B, 0));
+    EXPECT_FALSE(pic.Pin(Port::B, 1));  // an input reads what drives it
+    EXPECT_EQ(pic.File(reg::PORTB) & 0x0F, 0x0C);
+    // TRISB makes B0, B2 and B3 outputs at the latch's 0, then PORTB raises B2, B3.
+    std::vector<std::pair<int, bool>> changes;
+    for (const PinChange& c : pic.PinChanges()) {
+        EXPECT_EQ(c.port, Port::B);
+        changes.emplace_back(c.bit, c.level);
+    }
+    EXPECT_EQ(changes, (std::vector<std::pair<int, bool>>{
+                           {0, false}, {2, false}, {3, false}, {2, true}, {3, true}}));
+}
+
+TEST(Pic14, TimerOverflowInterruptsAfterTheWriteInhibit) {
+    // TMR0 <- 0xFD in cycle 8; no increments in cycles 9 and 10, then 0xFE,
+    // 0xFF, 0x00: T0IF rises in cycle 13, inside a two-cycle goto, and the
+    // interrupt is taken when that goto ends, after cycle 14.
+    Pic14 pic(Program("    goto Main\n    ORG 4\n    incf RESULT,F\n    goto $\n"
+                      "Main\n    bsf STATUS,RP0\n    movlw 0x88\n    movwf OPTION_REG\n    bcf STATUS,RP0\n"
+                      "    movlw 0xFD\n    movwf TMR0\n    movlw 0xA0\n    movwf INTCON\n    goto $\n"),
+              Chip::Pic16F628);
+    std::uint64_t enteredAt = 0;
+    pic.onInterrupt = [&](std::uint64_t) { enteredAt = pic.Cycles(); };
+    pic.RunFor(40);
+    EXPECT_EQ(pic.InterruptCount(), 1u);
+    EXPECT_EQ(enteredAt, 14u);
+    EXPECT_EQ(pic.File(kResult), 1);
+    EXPECT_EQ(pic.LostOverflows(), 0u);
+}
+
+TEST(Pic14, WatchdogResetsUnlessCleared) {
+    const std::string config = "    LIST p=16f84\n    __CONFIG 0x3FF5\n    ORG 0\n";  // watchdog on
+    Pic14 stuck(AssembleSnippet(config + "    goto $\n    END\n"), Chip::Pic16F84);
+    stuck.RunFor(Pic14::kWatchdogCycles * 128 * 3 / 2);  // OPTION resets to a 1:128 postscaler
+    EXPECT_EQ(stuck.WatchdogResets(), 1u);
+    Pic14 alive(AssembleSnippet(config + "    clrwdt\n    goto $-1\n    END\n"), Chip::Pic16F84);
+    alive.RunFor(Pic14::kWatchdogCycles * 128 * 3);
+    EXPECT_EQ(alive.WatchdogResets(), 0u);
+}
+
+TEST(IntelHex, RejectsBadChecksumAndReadsWords) {
+    EXPECT_EQ(ParseIntelHex(":020000040000FA\n:0400000064008B010C\n:00000001FF\n"),
+              (ProgramWords{{0, 0x0064}, {1, 0x018B}}));
+    EXPECT_THROW(ParseIntelHex(":0400000064008B010D\n:00000001FF\n"), std::runtime_error);
+    EXPECT_THROW(ParseIntelHex(":0400000064008B010C\n"), std::runtime_error);
+}
+
+} // namespace
+} // namespace fwtest
