@@ -19,6 +19,9 @@ enum class ControlKind {
     DropDownList,  // combo box without an edit field; height is the open list's
     Edit,
     MultiLineEdit,
+    AutoRadioButton,  // checks itself when clicked and clears the other radio buttons of its dialog
+    ComboBox,         // drop-down with an edit field: any text can be typed; height is the open list's
+    Icon,             // the window's icon, drawn at the system's 32 x 32 icon size
 };
 
 enum ControlStyle : std::uint32_t {
@@ -29,6 +32,7 @@ enum ControlStyle : std::uint32_t {
     kVScroll = 1u << 3,
     kReadOnly = 1u << 4,
     kGroup = 1u << 5,
+    kNumber = 1u << 6,  // edit field that takes digits only
 };
 
 // A rectangle in dialog units.

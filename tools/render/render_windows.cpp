@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QTimer>
 #include <cstdio>
 
+#include "calculator/app/calc_app.h"
+#include "calculator/app/curve_wizard_dlg.h"
 #include "wizard/app/master_app.h"
 #include "wizard/app/master_dlg.h"
 
@@ -25,6 +28,34 @@ void RenderWizard(const QDir& out)
     }
 }
 
+void Save(QWidget* window, const QDir& out, const char* file)
+{
+    QApplication::processEvents();
+    const QString name = out.filePath(QString::fromLatin1(file));
+    window->grab().save(name);
+    std::printf("%s\n", qPrintable(name));
+}
+
+// The calculator after a calculation by shaft speed with its start values,
+// and the first step of its curve wizard.
+void RenderCalculator(const QDir& out)
+{
+    CCalcApp app;
+    CCalcDlg* calc = app.CreateMainWindow();
+    calc->show();
+    calc->m_radioSpeed->click();
+    calc->OnCalculate();
+    Save(calc, out, "quorrel.png");
+
+    calc->m_radioWizard->click();
+    QTimer::singleShot(0, calc, [calc, &out] {
+        auto* wizard = calc->findChild<CCurveWizardDlg*>();
+        Save(wizard, out, "quorrel_wizard.png");
+        wizard->close();
+    });
+    calc->OnCalculate();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -34,5 +65,6 @@ int main(int argc, char* argv[])
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
     QDir().mkpath(out.path());
     RenderWizard(out);
+    RenderCalculator(out);
     return 0;
 }
