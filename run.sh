@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the programs and starts the wizard in the
-# current directory, where it creates its IGN_nnnn project folders.
+# current directory, where it creates its IGN_nnnn project folders; an
+# MPASM.EXE stand-in that runs gpasm is put there unless one is already there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/tools/deps.sh"
@@ -12,7 +13,15 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   exit 1
 fi
 case "$program" in
-  Flintara) exec "$root/build/release/wizard/app/Flintara" ;;
+  Flintara)
+    # Flintara runs MPASM.EXE from the folder it starts in; without the Windows
+    # assembler there, the gpasm stand-in takes its place.
+    if [[ ! -e MPASM.EXE ]]; then
+      cp "$root/tools/mpasm_adapter.sh" MPASM.EXE
+      chmod +x MPASM.EXE
+      echo "Put the gpasm stand-in for MPASM.EXE into $PWD." >&2
+    fi
+    exec "$root/build/release/wizard/app/Flintara" ;;
   Quorrel) exec "$root/build/release/calculator/Quorrel" ;;
   *) echo "Unknown program $program (Flintara or Quorrel)." >&2; exit 2 ;;
 esac

@@ -157,10 +157,13 @@ TEST_F(WizardShell, EscapeCloseBoxAndCancelEndTheRunOnAnyPageAndWriteNothing)
 {
     TempDir dir;
     ScopedCurrentDir inside(dir.path());
-    enum class Way { Escape, CloseBox, CancelOrFinish };
-    for (Way way : {Way::Escape, Way::CloseBox, Way::CancelOrFinish}) {
+    enum class Way { Escape, CloseBox, CancelButton };
+    for (Way way : {Way::Escape, Way::CloseBox, Way::CancelButton}) {
         for (int page = 0; page < CMasterDlg::kPageCount; ++page) {
             SCOPED_TRACE(page);
+            // The last page has Finish in Cancel's place; Finish generates.
+            if (way == Way::CancelButton && page == CMasterDlg::kPageCount - 1)
+                continue;
             app->DestroyFrame();
             frame = app->CreateFrame();
             frame->show();
@@ -171,7 +174,7 @@ TEST_F(WizardShell, EscapeCloseBoxAndCancelEndTheRunOnAnyPageAndWriteNothing)
             else if (way == Way::CloseBox)
                 frame->close();
             else
-                Click(page == CMasterDlg::kPageCount - 1 ? kFinish : kCancel);
+                Click(kCancel);
             EXPECT_FALSE(frame->isVisible());
             EXPECT_EQ(frame->result(), QDialog::Rejected);
         }

@@ -13,7 +13,9 @@
 
 namespace {
 
-// Grabs the whole frame, as the user sees it, for each of the eight pages.
+// Grabs the whole frame, as the user sees it, for each of the eight pages,
+// moving on with each page's own Next so that the curves and the summary hold
+// what a user who accepted every default would see.
 void RenderWizard(const QDir& out)
 {
     CMasterApp app("render_windows");
@@ -24,7 +26,7 @@ void RenderWizard(const QDir& out)
         const QString name = out.filePath(QStringLiteral("wizard_page%1.png").arg(page + 1));
         frame->grab().save(name);
         std::printf("%s\n", qPrintable(name));
-        frame->GoNext();
+        frame->CurrentPage()->OnWizardNext();
     }
 }
 

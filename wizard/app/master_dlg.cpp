@@ -3,7 +3,6 @@
 #include <QIcon>
 
 #include "wizard/pages/intro_pages.h"
-#include "wizard/pages/placeholder_page.h"
 #include "platform/widgets/dialog_builder.h"
 
 using platform::ControlKind;
@@ -37,7 +36,11 @@ const CurveRole kCurveRoles[3] = {
 
 CPage4* CreateCurvePage(const CurveRole& role)
 {
-    return new CPlaceholderPage(MiddlePageState(role.caption));
+    auto* page = new CPage4;
+    page->m_strCaption = role.caption;
+    page->m_strDescription = role.description;
+    page->m_nInitialPreset = role.initialPreset;
+    return page;
 }
 
 } // namespace
@@ -72,11 +75,11 @@ bool CMasterDlg::OnInitDialog()
     m_pPage1 = static_cast<CPage1*>(place(new CPage1));
     m_pPage2 = static_cast<CPage2*>(place(new CPage2));
     m_pPage3 = static_cast<CPage3*>(place(new CPage3));
-    m_pPageCurveDefault = place(CreateCurvePage(kCurveRoles[0]));
-    m_pPageCurve1 = place(CreateCurvePage(kCurveRoles[1]));
-    m_pPageCurve2 = place(CreateCurvePage(kCurveRoles[2]));
-    m_pPage5 = place(new CPlaceholderPage(MiddlePageState("Дополнительные функции")));
-    m_pPage6 = place(new CPlaceholderPage(LastPageState("Сохранение результата")));
+    m_pPageCurveDefault = static_cast<CPage4*>(place(CreateCurvePage(kCurveRoles[0])));
+    m_pPageCurve1 = static_cast<CPage4*>(place(CreateCurvePage(kCurveRoles[1])));
+    m_pPageCurve2 = static_cast<CPage4*>(place(CreateCurvePage(kCurveRoles[2])));
+    m_pPage5 = static_cast<CPage5*>(place(new CPage5));
+    m_pPage6 = static_cast<CPage6*>(place(new CPage6));
 
     m_apPages = {m_pPage1, m_pPage2, m_pPage3, m_pPageCurveDefault,
                  m_pPageCurve1, m_pPageCurve2, m_pPage5, m_pPage6};

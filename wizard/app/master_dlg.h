@@ -8,14 +8,14 @@
 
 #include "platform/widgets/dialog.h"
 #include "platform/widgets/property_page.h"
+#include "wizard/pages/curve_page.h"
 #include "wizard/pages/frame_state.h"
+#include "wizard/pages/functions_page.h"
+#include "wizard/pages/result_page.h"
 
 class CPage1;
 class CPage2;
 class CPage3;
-using CPage4 = platform::CPropertyPage;  // curve pages: placeholders for now
-using CPage5 = platform::CPropertyPage;
-using CPage6 = platform::CPropertyPage;
 
 class CMasterDlg : public platform::CDialog {
     Q_OBJECT
@@ -32,6 +32,8 @@ public:
     void ApplyFrameState(const FrameState& state);
 
     platform::CPropertyPage* CurrentPage() const { return m_apPages[m_nCurPage]; }
+    // The three curve pages' stored choices and tables, for the summary and the writer.
+    WizardCurves Curves() const { return {m_pPageCurveDefault, m_pPageCurve1, m_pPageCurve2}; }
 
     CPage1* m_pPage1 = nullptr;
     CPage2* m_pPage2 = nullptr;

@@ -1,0 +1,152 @@
+// The MPASM.EXE stand-in: the wizard's command line, names in any case, the
+// outputs under the names the Windows assembler gives them, errors shown.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandRun {
+    int status = -1;
+    std::string output;  // stdout and stderr together
+};
+
+// Runs a command in a folder through the shell, as a terminal user would.
+CommandRun RunIn(const fs::path& folder, const std::string& command)
+{
+    CommandRun run;
+    FILE* pipe = ::popen(("cd '" + folder.string() + "' && " + command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string Adapter(const std::string& arguments) { return "'" MPASM_ADAPTER "' " + arguments; }
+
+std::vector<std::string> Names(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Small sources in the wizard's line-end convention.
+const char* const kSource84 = "\tLIST p=16f84\r\n\torg 0\r\n\tgoto start\r\n\torg 0x10\r\nstart\tmovlw 0x2A\r\n"
+                              "\tgoto start\r\n\tEND\r\n";
+const char* const kSource628 = "\tLIST p=16f628\r\n\torg 0x500\r\n\tmovlw 0x55\r\n\tEND\r\n";
+const char* const kBroken = "\tLIST p=16f84\r\n\tmovlw undefined_symbol\r\n\tEND\r\n";
+
+// What gpasm itself makes of a source, for comparison.
+std::string ImageByGpasm(const std::string& source)
+{
+    TempDir dir;
+    std::ofstream(dir / "x.asm", std::ios::binary) << source;
+    const CommandRun run = RunIn(dir.path(), "gpasm -o x.hex x.asm");
+    EXPECT_EQ(run.status, 0) << run.output;
+    return ReadBytes(dir / "x.hex");
+}
+
+} // namespace
+
+TEST(MpasmAdapter, AssemblesTheSourceWhateverTheCaseIntoHexAndCodWithoutAListing)
+{
+    struct Case {
+        const char* folder;
+        const char* file;
+        const char* source;
+        const char* argument;
+    };
+    const Case cases[] = {
+        {"IGN_0001", "IGNITION.ASM", kSource84, ".\\IGN_0001\\ignition"},
+        {"IGN_0002", "ignition.asm", kSource84, ".\\IGN_0002\\ignition"},
+        {"IGN_0003", "Ignition.Asm", kSource628, ".\\ign_0003\\IGNITION"},
+        {"IGN_0004", "IGNITION.ASM", kSource628, ".\\IGN_0004\\ignition.asm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        TempDir work;
+        fs::create_directory(work / c.folder);
+        std::ofstream(work.path() / c.folder / c.file, std::ios::binary) << c.source;
+
+        const CommandRun run = RunIn(work.path(), Adapter(std::string("/e- /l- /q+ '") + c.argument + "'"));
+
+        EXPECT_EQ(run.status, 0) << run.output;
+        const std::vector<std::string> expected = {"IGNITION.COD", "IGNITION.HEX", c.file};
+        std::vector<std::string> sorted = expected;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(Names(work.path() / c.folder), sorted);
+        EXPECT_EQ(ReadBytes(work.path() / c.folder / "IGNITION.HEX"), ImageByGpasm(c.source));
+        EXPECT_EQ(Names(work.path()), std::vector<std::string>{c.folder});
+    }
+}
+
+TEST(MpasmAdapter, ErrorsReachTheTerminalAndLeaveNoImage)
+{
+    TempDir work;
+    fs::create_directory(work / "IGN_0001");
+    std::ofstream(work / "IGN_0001/IGNITION.ASM", std::ios::binary) << kBroken;
+    // An image from an earlier run must not pass for the result of this one.
+    std::ofstream(work / "IGN_0001/IGNITION.HEX") << ":00000001FF\n";
+
+    const CommandRun run = RunIn(work.path(), Adapter("/e- /l- /q+ '.\\IGN_0001\\ignition'"));
+
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("undefined_symbol"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("IGNITION.ASM:2:"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(work / "IGN_0001/IGNITION.HEX"));
+    EXPECT_FALSE(fs::exists(work / "IGN_0001/IGNITION.lst"));
+}
+
+TEST(MpasmAdapter, RefusesAnyOtherCommandLineAndAMissingSource)
+{
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"", 2, "usage"},
+        {"/e- /l- '.\\IGN_0001\\ignition'", 2, "usage"},
+        {"/e+ /l- /q+ '.\\IGN_0001\\ignition'", 2, "usage"},
+        {"/e- /l- /q+ '.\\IGN_0001\\ignition' extra", 2, "usage"},
+        {"/e- /l- /q+ '.\\IGN_0009\\ignition'", 1, "no source file"},
+        {"/e- /l- /q+ '.\\IGN_0001\\other'", 1, "no source file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        TempDir work;
+        fs::create_directory(work / "IGN_0001");
+        std::ofstream(work / "IGN_0001/IGNITION.ASM", std::ios::binary) << kSource84;
+
+        const CommandRun run = RunIn(work.path(), Adapter(c.arguments));
+
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        EXPECT_EQ(Names(work / "IGN_0001"), std::vector<std::string>{"IGNITION.ASM"});
+    }
+}

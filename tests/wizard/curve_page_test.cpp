@@ -1,0 +1,308 @@
+#include <QComboBox>
+#include <algorithm>
+#include <QImage>
+#include <QLabel>
+#include <vector>
+
+#include "tests/wizard/wizard_fixture.h"
+#include "wizard/curves/table_builder.h"
+#include "wizard/pages/curve_page.h"
+
+namespace {
+
+enum { kPreset = 1107, kFirstAngle = 1108, kGraph = 1118, kInfo = 1121 };
+constexpr int kPoints = 9;
+constexpr int kDefaultCurvePage = 3;
+
+using Labels = std::array<const char*, kPoints>;
+using Enabled = std::array<bool, kPoints>;
+constexpr Enabled kAllEnabled = {true, true, true, true, true, true, true, true, true};
+
+// The presets the tests choose, with the labels they show (1000 rpm first).
+struct CurvePreset {
+    int index;
+    const char* name;
+    Labels labels;
+};
+const CurvePreset kOpposed1{0, "№1 ОППОЗИТ", {"2.2", "12.3", "21.8", "26.3", "27.3", "27.9", "27.5", "нет", "нет"}};
+const CurvePreset kOpposed2{1, "№2 ОППОЗИТ", {"3.3", "19.5", "30.5", "35.1", "38.2", "40.7", "40.0", "нет", "нет"}};
+const CurvePreset kOpposed3{2, "№3 ОППОЗИТ", {"6.5", "28.2", "39.3", "43.9", "45.5", "45.0", "45.0", "нет", "нет"}};
+const CurvePreset kUktus{3, "№4 УКТУС 2 (приближённо)", {"9.0", "24.6", "25.1", "33.7", "41.8", "49.3", "нет", "нет", "нет"}};
+const CurvePreset kIzh{5, "№6 ИЖ", {"7.6", "12.3", "15.3", "17.6", "18.2", "19.3", "20.0", "20.0", "21.2"}};
+
+// Tells the page that the user picked an item, as the list does on a click.
+void Choose(QComboBox* box, int index)
+{
+    ASSERT_TRUE(box->isEnabled());
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+int LineCount(const std::string& text)
+{
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+} // namespace
+
+class CurvePage : public WizardFixture {
+protected:
+    CPage4* DefaultCurve() const { return frame->m_pPageCurveDefault; }
+    QComboBox* Preset(const CPage4* page) const { return page->Item<QComboBox>(kPreset); }
+    QComboBox* Angle(const CPage4* page, int point) const { return page->Item<QComboBox>(kFirstAngle + point); }
+
+    void ShowDefaultCurve()
+    {
+        while (frame->m_nCurPage < kDefaultCurvePage)
+            Next();
+    }
+    void ChoosePreset(const CurvePreset& preset) { Choose(Preset(DefaultCurve()), preset.index); }
+
+    void ExpectPoints(const CPage4* page, const Labels& labels, const Enabled& enabled)
+    {
+        for (int p = 0; p < kPoints; ++p) {
+            SCOPED_TRACE(p);
+            EXPECT_EQ(Angle(page, p)->currentText(), QString::fromUtf8(labels[p]));
+            EXPECT_EQ(Angle(page, p)->isEnabled(), enabled[p]);
+        }
+    }
+};
+
+TEST_F(CurvePage, EachInstanceStartsWithItsPresetDescriptionAndFullLists)
+{
+    struct Instance {
+        CPage4* CMasterDlg::*role;
+        const CurveState* WizardCurves::*curve;
+        const char* description;
+        const CurvePreset& preset;
+    };
+    const Instance instances[] = {
+        {&CMasterDlg::m_pPageCurveDefault, &WizardCurves::curveDefault,
+         "Выбирается когда выводы SELECT1 и SELECT2 отключены от земли.", kOpposed2},
+        {&CMasterDlg::m_pPageCurve1, &WizardCurves::curve1,
+         "Выбирается замыканием вывода SELECT1 на землю, при этом SELECT2 отключен от земли.", kOpposed1},
+        {&CMasterDlg::m_pPageCurve2, &WizardCurves::curve2,
+         "Выбирается замыканием вывода SELECT2 на землю, при этом состояние SELECT1 не имеет значения.", kOpposed3},
+    };
+    const int listSizes[kPoints] = {50, 50, 40, 34, 29, 25, 21, 18, 14};
+    for (const Instance& instance : instances) {
+        const CPage4* page = frame->*instance.role;
+        SCOPED_TRACE(instance.preset.name);
+        EXPECT_EQ(Preset(page)->currentText(), QString::fromUtf8(instance.preset.name));
+        EXPECT_EQ(Preset(page)->count(), 8);
+        EXPECT_EQ(page->Item<QLabel>(kInfo)->text(), QString::fromUtf8(instance.description));
+        // 7000 rpm has an angle, so 8000 rpm stays open; 10000 rpm follows its "нет".
+        Enabled enabled = kAllEnabled;
+        enabled[8] = false;
+        ExpectPoints(page, instance.preset.labels, enabled);
+        for (int p = 0; p < kPoints; ++p)
+            EXPECT_EQ(Angle(page, p)->count(), listSizes[p]);
+        // Nothing is stored before the page is left with Next.
+        EXPECT_TRUE(page->m_strTable.empty());
+        EXPECT_EQ(frame->Curves().*instance.curve, static_cast<const CurveState*>(page));
+    }
+}
+
+TEST_F(CurvePage, NoneCascadesToEveryFasterPointAndAnAngleReopensOnlyTheNextOne)
+{
+    ShowDefaultCurve();
+    CPage4* page = DefaultCurve();
+    enum { k1000, k2000, k3000, k4000, k5000, k6000, k7000, k8000, k10000 };
+    struct Step {
+        const char* what;
+        int point;  // -1: choose a preset
+        int item;
+        Labels labels;
+        Enabled enabled;
+    };
+    const Step steps[] = {
+        {"5000 to нет", k5000, 0,
+         {"3.3", "19.5", "30.5", "35.1", "нет", "нет", "нет", "нет", "нет"},
+         {true, true, true, true, true, false, false, false, false}},
+        {"5000 back to an angle", k5000, 5,
+         {"3.3", "19.5", "30.5", "35.1", "7.3", "нет", "нет", "нет", "нет"},
+         {true, true, true, true, true, true, false, false, false}},
+        {"6000 to an angle", k6000, 3,
+         {"3.3", "19.5", "30.5", "35.1", "7.3", "4.3", "нет", "нет", "нет"},
+         {true, true, true, true, true, true, true, false, false}},
+        {"a full preset", -1, kIzh.index, kIzh.labels, kAllEnabled},
+        {"8000 to нет", k8000, 0,
+         {"7.6", "12.3", "15.3", "17.6", "18.2", "19.3", "20.0", "нет", "нет"},
+         {true, true, true, true, true, true, true, true, false}},
+        {"a preset ending at 6000", -1, kUktus.index, kUktus.labels,
+         {true, true, true, true, true, true, true, false, false}},
+        {"another full preset", -1, kIzh.index, kIzh.labels, kAllEnabled},
+        {"1000 to its first option", k1000, 0,
+         {"-1.5", "12.3", "15.3", "17.6", "18.2", "19.3", "20.0", "20.0", "21.2"}, kAllEnabled},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        Choose(step.point < 0 ? Preset(page) : Angle(page, step.point), step.item);
+        ExpectPoints(page, step.labels, step.enabled);
+    }
+    // Choosing angles by hand leaves the last preset chosen in the list.
+    EXPECT_EQ(Preset(page)->currentText(), QString::fromUtf8(kIzh.name));
+    EXPECT_TRUE(page->m_strTable.empty());
+    EXPECT_TRUE(boxes.calls.empty());
+}
+
+TEST_F(CurvePage, NextStoresTheChoicesAndBuildsTheTableBackAndCancelDoNot)
+{
+    ShowDefaultCurve();
+    CPage4* page = DefaultCurve();
+    Next();
+    EXPECT_EQ(frame->m_nCurPage, kDefaultCurvePage + 1);
+    EXPECT_EQ(page->m_nPreset, kOpposed2.index);
+    EXPECT_EQ(page->m_nAngleIndex, (std::array<int, kPoints>{11, 27, 28, 24, 22, 20, 17, 0, 0}));
+    // Lines of the table of this preset, worked out by hand.
+    const std::string table = page->m_strTable;
+    EXPECT_EQ(LineCount(table), 240);
+    for (const char* line : {"    retlw   .000                ; 0\r\n", "    retlw   .004                ; 24\r\n",
+                             "    retlw   .153                ; 166\r\n", "    retlw   .237                ; 237\r\n"})
+        EXPECT_NE(table.find(line), std::string::npos) << line;
+    EXPECT_TRUE(table.ends_with("    retlw   .238                ; 238\r\n    retlw   .000                ; 239\r\n"));
+
+    // Changing the curve and going Back keeps the stored state.
+    Back();
+    Choose(Angle(page, 0), 0);
+    Choose(Angle(page, 4), 0);
+    Back();
+    EXPECT_EQ(page->m_strTable, table);
+    EXPECT_EQ(page->m_nAngleIndex[0], 11);
+
+    // Next again stores the current state once, not beside the old one.
+    Next();
+    Next();
+    const std::array<int, kPoints> changed = {0, 27, 28, 24, 0, 0, 0, 0, 0};
+    EXPECT_EQ(page->m_nAngleIndex, changed);
+    EXPECT_EQ(page->m_nPreset, kOpposed2.index);
+    EXPECT_EQ(page->m_strTable, BuildTableText(changed));
+    EXPECT_EQ(LineCount(page->m_strTable), 240);
+    EXPECT_NE(page->m_strTable.find("    retlw   .166                ; 166\r\n"), std::string::npos);
+    EXPECT_NE(page->m_strTable.find("    retlw   .000                ; 40\r\n"), std::string::npos);
+
+    // Cancel ends the wizard without building anything.
+    Back();
+    Choose(Angle(page, 0), 5);
+    Click(1002);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(page->m_nAngleIndex, changed);
+    EXPECT_EQ(page->m_strTable, BuildTableText(changed));
+}
+
+namespace {
+
+// Colours without their alpha channel.
+constexpr QRgb kOrange = 0xFF8000;
+constexpr QRgb kBlack = 0x000000;
+
+// The graph as the drawing rules place it, worked out here from the frame
+// control's rectangle on its own.
+struct ExpectedGraph {
+    explicit ExpectedGraph(const QRect& frame)
+        : left(frame.x() + 4), top(frame.y() + 9), right(frame.x() + frame.width() - 3),
+          bottom(frame.y() + frame.height() - 3)
+    {
+    }
+    int Column(int i) const
+    {
+        static const double percent[] = {6.0, 9.2, 19.0, 28.8, 38.8, 48.6, 58.4, 68.2, 78.2, 91.0};
+        return static_cast<int>(left + ((right - left) / 100) * percent[i]);
+    }
+    int Row(double angle) const
+    {
+        return static_cast<int>(bottom - (bottom - top) / 100.0 * ((angle + 3) / 0.53));
+    }
+    std::vector<int> GridRows() const
+    {
+        std::vector<int> rows;
+        for (float percent : {5.6603775f, 24.528301f, 43.396225f, 62.264153f, 81.13207f})
+            rows.push_back(static_cast<int>(bottom - (bottom - top) / 100.0 * percent));
+        return rows;
+    }
+    int left, top, right, bottom;
+};
+
+QRgb At(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+
+} // namespace
+
+TEST_F(CurvePage, GraphHasItsMarkersAndGridLinesWhereTheRulesPutThem)
+{
+    ShowDefaultCurve();
+    CPage4* page = DefaultCurve();
+    struct Case {
+        const char* what;
+        const CurvePreset& preset;
+        int angle1000;  // option at 1000 rpm after the preset, or -1
+        std::array<double, kPoints> angles;  // 999: "нет", not drawn
+    };
+    const Case cases[] = {
+        {"ending in нет", kOpposed1, -1, {2.2, 12.3, 21.8, 26.3, 27.3, 27.9, 27.5, 999, 999}},
+        {"all points", kIzh, -1, {7.6, 12.3, 15.3, 17.6, 18.2, 19.3, 20.0, 20.0, 21.2}},
+        {"1000 rpm below the start point", kUktus, 0, {-1.5, 24.6, 25.1, 33.7, 41.8, 49.3, 999, 999, 999}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChoosePreset(c.preset);
+        if (c.angle1000 >= 0)
+            Choose(Angle(page, 0), c.angle1000);
+        const QImage image = page->grab().toImage();
+        const ExpectedGraph graph(page->Item<QWidget>(kGraph)->geometry());
+        ASSERT_GT(graph.bottom - graph.top, 100);
+        ASSERT_GT(graph.right - graph.left, 300);
+
+        // The curve starts at -1 degree on the start column, with no marker.
+        const int startX = graph.Column(0), startY = graph.Row(-1.0);
+        EXPECT_EQ(At(image, startX, startY), kOrange);
+        for (int y = graph.top; y < graph.bottom; ++y)
+            EXPECT_NE(At(image, startX - 3, y), kOrange) << "left of the start at row " << y;
+
+        int lastDrawn = 0;
+        for (int i = 1; i <= kPoints; ++i) {
+            const int x = graph.Column(i);
+            SCOPED_TRACE(i);
+            const bool drawn = c.angles[i - 1] != 999;
+            const int y = drawn ? graph.Row(c.angles[i - 1]) : graph.bottom;
+            // Every grid column runs from the top of the plot to one pixel
+            // above its bottom (where no marker covers it: 49.3 degrees
+            // touches the top).
+            if (y - 2 > graph.top) {
+                EXPECT_EQ(At(image, x, graph.top), kBlack);
+            }
+            EXPECT_EQ(At(image, x, graph.bottom - 1), kBlack);
+            EXPECT_NE(At(image, x, graph.top - 1), kBlack);
+            EXPECT_NE(At(image, x, graph.bottom), kBlack);
+            EXPECT_NE(At(image, x - 1, graph.bottom - 1), kBlack);
+            EXPECT_NE(At(image, x + 1, graph.bottom - 1), kBlack);
+
+            if (!drawn) {
+                // Not drawn: nothing orange in its column.
+                for (int row = graph.top; row < graph.bottom; ++row)
+                    EXPECT_NE(At(image, x, row), kOrange) << "row " << row;
+                continue;
+            }
+            lastDrawn = i;
+            // The marker covers the five by five pixels around the point.
+            EXPECT_GE(y - 2, graph.top - 1);
+            for (int dx = -2; dx <= 2; ++dx)
+                for (int dy = -2; dy <= 2; ++dy)
+                    EXPECT_EQ(At(image, x + dx, y + dy), kOrange) << "marker pixel " << dx << "," << dy;
+        }
+        // The curve ends at the last drawn point.
+        for (int x = graph.Column(lastDrawn) + 4; x < graph.right; ++x)
+            for (int y = graph.top; y < graph.bottom; ++y)
+                ASSERT_NE(At(image, x, y), kOrange) << "at " << x << "," << y;
+
+        // Grid rows of 0 ... 40 degrees span the plot's width, one pixel high.
+        for (int row : graph.GridRows()) {
+            SCOPED_TRACE(row);
+            for (int x : {graph.left, graph.left + 1, graph.right - 1})
+                EXPECT_EQ(At(image, x, row), kBlack);
+            EXPECT_NE(At(image, graph.left - 1, row), kBlack);
+            EXPECT_NE(At(image, graph.right, row), kBlack);
+            EXPECT_NE(At(image, graph.left + 1, row - 1), kBlack);
+            EXPECT_NE(At(image, graph.left + 1, row + 1), kBlack);
+        }
+    }
+}

@@ -1,0 +1,99 @@
+#pragma once
+// Helpers for the tests that press Finish with the real shell services: stand-in
+// programs (a file manager first on PATH that notes the folders it is asked to
+// open, an assembler that notes its command line), and the source that the
+// generation core writes for a finished run.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/cp1251.h"
+#include "tests/support/temp_dir.h"
+#include "wizard/generator/source_writer.h"
+
+namespace finish_support {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Polls until the condition holds or the time is up: started programs run on
+// their own, so what they leave behind appears a little later.
+inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 10000)
+{
+    for (int waited = 0; !condition() && waited < milliseconds; waited += 50)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return condition();
+}
+
+inline void WriteScript(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
+}
+
+class StandInPrograms {
+public:
+    StandInPrograms()
+    {
+        const char* path = std::getenv("PATH");
+        m_oldPath = path ? path : "/usr/bin:/bin";
+        WriteScript(m_dir / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + (m_dir / "opened.log") + "'\n");
+        ::setenv("PATH", (m_dir.path().string() + ":" + m_oldPath).c_str(), 1);
+    }
+    ~StandInPrograms() { ::setenv("PATH", m_oldPath.c_str(), 1); }
+    StandInPrograms(const StandInPrograms&) = delete;
+    StandInPrograms& operator=(const StandInPrograms&) = delete;
+
+    // One line per folder the file manager was asked to open.
+    std::string FoldersOpened() const { return ReadBytes(m_dir / "opened.log"); }
+
+    // An MPASM.EXE in `folder` that notes its command line and leaves the
+    // debugger file in the project folder it was given, as the assembler does.
+    void PutRecordingAssembler(const fs::path& folder) const
+    {
+        WriteScript(folder / "MPASM.EXE",
+                    "#!/bin/sh\n"
+                    "printf '%s\\n' \"$*\" >> '" + (m_dir / "assembler.log") + "'\n"
+                    "project=$(printf '%s' \"$4\" | tr '\\\\' '/')\n"
+                    ": > \"${project%/*}/IGNITION.COD\"\n");
+    }
+    std::string AssemblerCommandLines() const { return ReadBytes(m_dir / "assembler.log"); }
+
+private:
+    TempDir m_dir;
+    std::string m_oldPath;
+};
+
+// The bytes the generation core writes for these settings and curves, at the
+// moment stamped in the header of `written` (a finished run reads the clock
+// itself). Empty when `written` has no such stamp.
+inline std::string ExpectedSource(const std::string& written, const WizardSettings& settings,
+                                  const WizardCurves& curves)
+{
+    const std::string label = platform::Utf8ToCp1251("; Дата: ").bytes;
+    const std::size_t at = written.find(label);
+    std::tm when{};
+    if (at == std::string::npos
+        || std::sscanf(written.c_str() + at + label.size(), "%d.%d.%d, %d:%d:%d", &when.tm_mday, &when.tm_mon,
+                       &when.tm_year, &when.tm_hour, &when.tm_min, &when.tm_sec) != 6)
+        return {};
+    when.tm_mon -= 1;
+    when.tm_year -= 1900;
+    return platform::Utf8ToCp1251(BuildIgnitionSource(settings, curves, when).text).bytes;
+}
+
+} // namespace finish_support

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Stands in for Microchip's Windows assembler MPASM.EXE, using gputils' gpasm.
+# Copied as MPASM.EXE into the folder where Flintara runs, it takes exactly the
+# command line the wizard starts the assembler with:
+#
+#   MPASM.EXE /e- /l- /q+ .\IGN_nnnn\ignition
+#
+# and assembles IGN_nnnn/IGNITION.ASM (the name is matched whatever its case)
+# into IGNITION.HEX and IGNITION.COD in the same folder. The processor comes
+# from the source's LIST line, as with the Windows assembler.
+#
+# gpasm differs in ways this script evens out: it writes lower-case extensions
+# (.hex, .cod), so the outputs are renamed; it always writes a listing, which
+# /l- asks not to keep, so it is removed (gpasm writes no error file, as /e-
+# asks). Its quiet switch would also hide the error messages, so gpasm is not
+# run quietly: errors reach the terminal Flintara was started from.
+set -uo pipefail
+
+program=$(basename "$0")
+
+fail() {
+  echo "$program: $1" >&2
+  exit "${2:-1}"
+}
+
+[[ $# -eq 4 && $1 == /e- && $2 == /l- && $3 == /q+ ]] ||
+  fail "usage: $program /e- /l- /q+ .\\FOLDER\\name" 2
+command -v gpasm >/dev/null || fail "gpasm not found; install gputils (apt-get install gputils)" 127
+
+# The entry of a folder whose name equals the given one, ignoring case; an
+# exact match wins. File names are case-sensitive here, unlike on Windows.
+entry_ignoring_case() {
+  local folder=$1 name=$2 entry
+  if [[ -e $folder/$name ]]; then
+    printf '%s\n' "$folder/$name"
+    return 0
+  fi
+  shopt -s nocasematch
+  for entry in "$folder"/* "$folder"/.[!.]*; do
+    if [[ ${entry##*/} == "$name" ]]; then
+      shopt -u nocasematch
+      printf '%s\n' "$entry"
+      return 0
+    fi
+  done
+  shopt -u nocasematch
+  return 1
+}
+
+# .\IGN_0001\ignition -> ./IGN_0001/ignition, then each part found whatever its
+# case. The extension may be left out, as the wizard does; it is .asm then.
+given=${4//\\//}
+shopt -s nocasematch
+[[ $given == *.asm ]] || given+=.asm
+shopt -u nocasematch
+[[ $given == /* ]] && path=/ || path=.
+IFS=/ read -r -a parts <<<"$given"
+for part in "${parts[@]}"; do
+  [[ -z $part || $part == . ]] && continue
+  path=$(entry_ignoring_case "$path" "$part") || fail "no source file $4 (looked for $given)"
+done
+[[ -f $path ]] || fail "no source file $4 (looked for $given)"
+
+folder=$(dirname "$path")
+source=$(basename "$path")
+stem=${source%.*}
+stem=${stem^^}
+
+cd "$folder" || fail "cannot enter $folder"
+rm -f -- "$stem.hex" "$stem.HEX" "$stem.cod" "$stem.COD" "$stem.lst"
+gpasm -o "$stem.hex" "$source"
+status=$?
+rm -f -- "$stem.lst"
+# The image comes last, so that whoever waits for IGNITION.HEX finds the
+# debugger file already under its final name.
+[[ -f $stem.cod ]] && mv -f -- "$stem.cod" "$stem.COD"
+[[ -f $stem.hex ]] && mv -f -- "$stem.hex" "$stem.HEX"
+((status == 0)) || fail "assembling $folder/$source failed" "$status"
+exit 0

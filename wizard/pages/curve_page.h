@@ -1,0 +1,58 @@
+#pragma once
+// The advance-curve page, shown three times by the wizard (default curve,
+// curve 1, curve 2): a preset list, nine angle lists (1000 ... 10000 rpm) and
+// the curve drawn as a graph. A speed point set to "нет" forces every faster
+// point to "нет". Leaving the page with Next stores the choices and builds the
+// timing-table text; nothing else touches them.
+#include <QComboBox>
+#include <QGroupBox>
+#include <array>
+#include <string>
+
+#include "platform/widgets/property_page.h"
+#include "wizard/curves/curve_graph.h"
+#include "wizard/curves/curve_state.h"
+
+class CMasterDlg;
+
+// The stored choices and the table text (m_nPreset, m_nAngleIndex,
+// m_strTable) come from CurveState, which the summary and the writer read.
+class CPage4 : public platform::CPropertyPage, public CurveState {
+    Q_OBJECT
+public:
+    CPage4();
+
+    void OnCancel() override;
+    int OnWizardBack() override;
+    int OnWizardNext() override;
+    int OnWizardFinish() override;
+
+    // Selects preset k's option at each speed point; enables nothing, draws nothing.
+    void ApplyPreset(int preset);
+    // Applies the "нет" rule to the faster points and recomputes m_dAngle.
+    void UpdateCurve();
+
+    // Set by the frame before the page is created.
+    std::string m_strCaption;
+    std::string m_strDescription;
+    int m_nInitialPreset = 0;
+
+    GraphAngles m_dAngle{};
+    QGroupBox* m_ctlGraph = nullptr;
+    QComboBox* m_cbPreset = nullptr;
+    std::array<QComboBox*, kSpeedPointCount> m_cbAngle{};
+    std::string m_strInfo;
+
+protected:
+    bool OnInitDialog() override;
+    void OnShowWindow(bool show) override;
+    // The graph is drawn over its frame control, right after the control has
+    // painted itself, so that the control's shading does not tint it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OnAngleChange();
+    void OnPresetChange();
+    void OnPaint();
+    CMasterDlg* Frame() const;
+};

@@ -1,0 +1,37 @@
+#pragma once
+// The additional functions page: which function each of the pins FUNC1 and
+// FUNC2 switches on, with a description of each choice. A choice is stored in
+// the settings at once; Next refuses the same function on both pins.
+#include <QComboBox>
+#include <string>
+
+#include "wizard/pages/intro_pages.h"
+
+// Descriptions of the functions; the protections share one, the rev limits
+// another, and "no function" has none.
+extern const char* const g_strInfoEngineStop;
+extern const char* const g_strInfoWarming;
+extern const char* const g_strInfoProtect;
+extern const char* const g_strInfoOverrun;
+
+class CPage5 : public CIntroPage {
+public:
+    CPage5();
+
+    int OnWizardNext() override;
+
+    QComboBox* m_cbFunction2 = nullptr;
+    QComboBox* m_cbFunction1 = nullptr;
+    std::string m_strIntro;
+    std::string m_strFunction1Info;
+    std::string m_strFunction2Info;
+
+protected:
+    bool OnInitDialog() override;
+
+private:
+    void OnSelchangeFunction1();
+    void OnSelchangeFunction2();
+    // Puts the intro and the two descriptions into their statics.
+    void UpdateControls();
+};

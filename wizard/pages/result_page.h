@@ -1,0 +1,26 @@
+#pragma once
+// The result page: says that everything for the firmware has been gathered and
+// shows the summary of all choices. Finish generates the project and closes
+// the wizard; Escape and the close box close it without writing anything.
+#include <string>
+
+#include "wizard/pages/intro_pages.h"
+
+class CPage6 : public CIntroPage {
+public:
+    CPage6();
+
+    int OnWizardFinish() override { return GenerateProject(); }
+    // Writes the project, reports the first failure and closes the wizard.
+    int GenerateProject();
+
+    std::string m_strIntro;
+    std::string m_strSummary;  // with CR LF line ends
+
+protected:
+    bool OnInitDialog() override;
+    void OnShowWindow(bool show) override;
+
+private:
+    void UpdateControls();
+};
