@@ -96,6 +96,8 @@ TEST_F(WizardShell, PagesSetTheirStartValuesWhenTheFrameIsCreated)
     frame = app->CreateFrame();
     EXPECT_EQ(app->WizardSettings.McuType, 0);
     EXPECT_EQ(app->WizardSettings.ModulatorType, 0);
+    EXPECT_EQ(app->WizardSettings.Function1, ENGINE_STOP);
+    EXPECT_EQ(app->WizardSettings.Function2, WARMING_SPARK);
     for (int page : {1, 2}) {
         EXPECT_TRUE(PageButton(page, 1083)->isChecked());
         EXPECT_FALSE(PageButton(page, 1084)->isChecked());

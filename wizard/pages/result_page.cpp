@@ -1,7 +1,6 @@
 #include "wizard/pages/result_page.h"
 
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <ctime>
 
 #include "platform/shell.h"
@@ -53,8 +52,6 @@ CPage6::CPage6() : CIntroPage(kResultTemplate, LastPageState("Сохранени
 
 bool CPage6::OnInitDialog()
 {
-    // The summary can be scrolled and selected but not changed.
-    Item<QPlainTextEdit>(kIdSummary)->setReadOnly(true);
     UpdateControls();
     return true;
 }
