@@ -13,7 +13,9 @@
 # (.hex, .cod), so the outputs are renamed; it always writes a listing, which
 # /l- asks not to keep, so it is removed (gpasm writes no error file, as /e-
 # asks). Its quiet switch would also hide the error messages, so gpasm is not
-# run quietly: errors reach the terminal Flintara was started from.
+# run quietly: errors and warnings reach the terminal Flintara was started
+# from, while its informational messages (bank reminders) stay hidden as /q+
+# asks.
 set -uo pipefail
 
 program=$(basename "$0")
@@ -68,7 +70,7 @@ stem=${stem^^}
 
 cd "$folder" || fail "cannot enter $folder"
 rm -f -- "$stem.hex" "$stem.HEX" "$stem.cod" "$stem.COD" "$stem.lst"
-gpasm -o "$stem.hex" "$source"
+gpasm -w 1 -o "$stem.hex" "$source"
 status=$?
 rm -f -- "$stem.lst"
 # The image comes last, so that whoever waits for IGNITION.HEX finds the

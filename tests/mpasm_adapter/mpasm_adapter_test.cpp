@@ -60,6 +60,8 @@ const char* const kSource84 = "\tLIST p=16f84\r\n\torg 0\r\n\tgoto start\r\n\tor
                               "\tgoto start\r\n\tEND\r\n";
 const char* const kSource628 = "\tLIST p=16f628\r\n\torg 0x500\r\n\tmovlw 0x55\r\n\tEND\r\n";
 const char* const kBroken = "\tLIST p=16f84\r\n\tmovlw undefined_symbol\r\n\tEND\r\n";
+// Assembles cleanly, but gpasm notes the bank-1 register in its operand.
+const char* const kBankNote = "\tLIST p=16f84\r\n\tbsf 3,5\r\n\tmovwf 0x86\r\n\tEND\r\n";
 
 // What gpasm itself makes of a source, for comparison.
 std::string ImageByGpasm(const std::string& source)
@@ -120,6 +122,19 @@ TEST(MpasmAdapter, ErrorsReachTheTerminalAndLeaveNoImage)
     EXPECT_NE(run.output.find("IGNITION.ASM:2:"), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(work / "IGN_0001/IGNITION.HEX"));
     EXPECT_FALSE(fs::exists(work / "IGN_0001/IGNITION.lst"));
+}
+
+TEST(MpasmAdapter, StaysQuietAboutInformationalMessages)
+{
+    TempDir work;
+    fs::create_directory(work / "IGN_0001");
+    std::ofstream(work / "IGN_0001/IGNITION.ASM", std::ios::binary) << kBankNote;
+
+    const CommandRun run = RunIn(work.path(), Adapter("/e- /l- /q+ '.\\IGN_0001\\ignition'"));
+
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+    EXPECT_TRUE(fs::exists(work / "IGN_0001/IGNITION.HEX"));
 }
 
 TEST(MpasmAdapter, RefusesAnyOtherCommandLineAndAMissingSource)
