@@ -11,7 +11,6 @@ namespace platform {
 enum class ControlKind {
     PushButton,
     RadioButton,   // never checks itself: the page sets the marks
-    CheckBox,
     StaticText,    // left-aligned, wraps at word boundaries
     GroupBox,
     Line,          // a button drawn as a horizontal etched line
@@ -31,8 +30,7 @@ enum ControlStyle : std::uint32_t {
     kTabStop = 1u << 2,
     kVScroll = 1u << 3,
     kReadOnly = 1u << 4,
-    kGroup = 1u << 5,
-    kNumber = 1u << 6,  // edit field that takes digits only
+    kNumber = 1u << 5,  // edit field that takes digits only
 };
 
 // A rectangle in dialog units.

@@ -21,7 +21,6 @@ public:
     // Flushes to the disk and closes. False when anything written was lost.
     bool Close();
 
-    bool IsOpen() const { return m_fd >= 0; }
     bool Failed() const { return m_failed; }
 
 private:

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QCheckBox>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QStylePainter>
@@ -82,8 +81,6 @@ QWidget* CreateControl(const ControlTemplate& control, QWidget* host)
     }
     case ControlKind::RadioButton:
         return new PlainRadioButton(text, host);
-    case ControlKind::CheckBox:
-        return new QCheckBox(text, host);
     case ControlKind::StaticText: {
         auto* label = new QLabel(text, host);
         label->setWordWrap(true);

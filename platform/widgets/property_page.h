@@ -29,7 +29,6 @@ public:
     QWidget* GetDlgItem(int id) const;
     template <class T>
     T* Item(int id) const { return qobject_cast<T*>(GetDlgItem(id)); }
-    int TemplateId() const { return m_template.id; }
 
 protected:
     virtual bool OnInitDialog() { return true; }
