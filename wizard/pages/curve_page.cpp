@@ -4,11 +4,9 @@
 #include <QPainter>
 
 #include "platform/widgets/dialog_builder.h"
-#include "wizard/app/master_app.h"
 #include "wizard/app/master_dlg.h"
 #include "wizard/curves/angle_tables.h"
 #include "wizard/curves/table_builder.h"
-#include "wizard/pages/frame_state.h"
 
 using platform::ControlKind;
 using platform::ControlTemplate;
@@ -72,7 +70,7 @@ constexpr int kCurvePenWidth = 2;
 
 } // namespace
 
-CPage4::CPage4() : CPropertyPage(CurvePageTemplate()) {}
+CPage4::CPage4() : CWizardPage(CurvePageTemplate(), MiddlePageState("")) {}
 
 bool CPage4::OnInitDialog()
 {
@@ -81,6 +79,8 @@ bool CPage4::OnInitDialog()
     for (int p = 0; p < kSpeedPointCount; ++p)
         m_cbAngle[p] = Item<QComboBox>(kIdFirstAngle + p);
     m_strInfo = m_strDescription;
+    // The caption is the frame's, given before the page was created.
+    SetFrameState(MiddlePageState(m_strCaption));
 
     for (int p = 0; p < kSpeedPointCount; ++p)
         for (const char* label : g_SpeedPoints[p].labels)
@@ -136,14 +136,6 @@ void CPage4::OnPresetChange()
     OnAngleChange();
 }
 
-void CPage4::OnCancel() { Frame()->CloseWizard(); }
-
-int CPage4::OnWizardBack()
-{
-    Frame()->GoBack();
-    return 0;
-}
-
 int CPage4::OnWizardNext()
 {
     m_nPreset = m_cbPreset->currentIndex();
@@ -153,20 +145,6 @@ int CPage4::OnWizardNext()
     Frame()->GoNext();
     return 0;
 }
-
-int CPage4::OnWizardFinish()
-{
-    Frame()->CloseWizard();
-    return 0;
-}
-
-void CPage4::OnShowWindow(bool show)
-{
-    (void)show;
-    Frame()->ApplyFrameState(MiddlePageState(m_strCaption));
-}
-
-CMasterDlg* CPage4::Frame() const { return CMasterApp::Current()->m_pMasterDlg; }
 
 bool CPage4::eventFilter(QObject* watched, QEvent* event)
 {

@@ -9,23 +9,18 @@
 #include <array>
 #include <string>
 
-#include "platform/widgets/property_page.h"
 #include "wizard/curves/curve_graph.h"
 #include "wizard/curves/curve_state.h"
-
-class CMasterDlg;
+#include "wizard/pages/wizard_page.h"
 
 // The stored choices and the table text (m_nPreset, m_nAngleIndex,
 // m_strTable) come from CurveState, which the summary and the writer read.
-class CPage4 : public platform::CPropertyPage, public CurveState {
+class CPage4 : public CWizardPage, public CurveState {
     Q_OBJECT
 public:
     CPage4();
 
-    void OnCancel() override;
-    int OnWizardBack() override;
     int OnWizardNext() override;
-    int OnWizardFinish() override;
 
     // Selects preset k's option at each speed point; enables nothing, draws nothing.
     void ApplyPreset(int preset);
@@ -45,7 +40,6 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    void OnShowWindow(bool show) override;
     // The graph is drawn over its frame control, right after the control has
     // painted itself, so that the control's shading does not tint it.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,5 +48,4 @@ private:
     void OnAngleChange();
     void OnPresetChange();
     void OnPaint();
-    CMasterDlg* Frame() const;
 };

@@ -92,7 +92,7 @@ WizardSettings& Settings() { return CMasterApp::Current()->WizardSettings; }
 
 } // namespace
 
-CPage5::CPage5() : CIntroPage(kFunctionsTemplate, MiddlePageState("Дополнительные функции")) {}
+CPage5::CPage5() : CWizardPage(kFunctionsTemplate, MiddlePageState("Дополнительные функции")) {}
 
 bool CPage5::OnInitDialog()
 {

@@ -5,7 +5,7 @@
 #include <QComboBox>
 #include <string>
 
-#include "wizard/pages/intro_pages.h"
+#include "wizard/pages/wizard_page.h"
 
 // Descriptions of the functions; the protections share one, the rev limits
 // another, and "no function" has none.
@@ -14,7 +14,7 @@ extern const char* const g_strInfoWarming;
 extern const char* const g_strInfoProtect;
 extern const char* const g_strInfoOverrun;
 
-class CPage5 : public CIntroPage {
+class CPage5 : public CWizardPage {
 public:
     CPage5();
 

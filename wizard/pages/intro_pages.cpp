@@ -2,7 +2,6 @@
 
 #include "platform/format.h"
 #include "wizard/app/master_app.h"
-#include "wizard/app/master_dlg.h"
 
 using platform::ControlKind;
 using platform::DialogTemplate;
@@ -72,21 +71,6 @@ std::int32_t& Field(ChoicePageField field)
 }
 
 } // namespace
-
-// Hooks shared by the three pages: Back and Next move the frame, Cancel and
-// Finish close the wizard.
-void CIntroPage::OnCancel() { Frame()->CloseWizard(); }
-int CIntroPage::OnWizardBack() { Frame()->GoBack(); return 0; }
-int CIntroPage::OnWizardNext() { Frame()->GoNext(); return 0; }
-int CIntroPage::OnWizardFinish() { Frame()->CloseWizard(); return 0; }
-
-void CIntroPage::OnShowWindow(bool show)
-{
-    (void)show;
-    Frame()->ApplyFrameState(m_frameState);
-}
-
-CMasterDlg* CIntroPage::Frame() const { return CMasterApp::Current()->m_pMasterDlg; }
 
 CPage1::CPage1()
     : CIntroPage(TextPage(197, 211, 162, "Страница 1"),

@@ -4,31 +4,14 @@
 #include <QAbstractButton>
 #include <string>
 
-#include "platform/widgets/property_page.h"
-#include "wizard/pages/frame_state.h"
+#include "wizard/pages/wizard_page.h"
 
-class CMasterDlg;
-
-// The plain page protocol: Back and Next move the frame, Cancel and Finish
-// close the wizard, and every show or hide applies the page's frame state.
-class CIntroPage : public platform::CPropertyPage {
+// A page of fixed text, shown in control 1082.
+class CIntroPage : public CWizardPage {
 public:
-    CIntroPage(platform::DialogTemplate dialog, FrameState state)
-        : CPropertyPage(std::move(dialog)), m_frameState(std::move(state)) {}
-
-    void OnCancel() override;
-    int OnWizardBack() override;
-    int OnWizardNext() override;
-    int OnWizardFinish() override;
+    using CWizardPage::CWizardPage;
 
     std::string m_strText;
-
-protected:
-    void OnShowWindow(bool show) override;
-    CMasterDlg* Frame() const;
-
-private:
-    FrameState m_frameState;
 };
 
 class CPage1 : public CIntroPage {

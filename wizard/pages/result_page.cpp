@@ -48,7 +48,7 @@ std::tm LocalTimeNow()
 
 } // namespace
 
-CPage6::CPage6() : CIntroPage(kResultTemplate, LastPageState("Сохранение результата")) {}
+CPage6::CPage6() : CWizardPage(kResultTemplate, LastPageState("Сохранение результата")) {}
 
 bool CPage6::OnInitDialog()
 {
@@ -58,7 +58,7 @@ bool CPage6::OnInitDialog()
 
 void CPage6::OnShowWindow(bool show)
 {
-    CIntroPage::OnShowWindow(show);
+    CWizardPage::OnShowWindow(show);
     if (!show)
         return;
     // Rebuilt on every show, so it reflects changes made after going back.

@@ -4,9 +4,9 @@
 // the wizard; Escape and the close box close it without writing anything.
 #include <string>
 
-#include "wizard/pages/intro_pages.h"
+#include "wizard/pages/wizard_page.h"
 
-class CPage6 : public CIntroPage {
+class CPage6 : public CWizardPage {
 public:
     CPage6();
 
