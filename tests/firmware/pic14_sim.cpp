@@ -69,22 +69,21 @@ Pic14::Pic14(const ProgramWords& image, Chip chip, std::uint8_t ramFill)
 
 void Pic14::PowerOnReset() {
     m_ram[reg::STATUS] = (1 << bit::TO) | (1 << bit::PD);
-    m_ram[reg::PCLATH] = 0;
     m_ram[reg::INTCON] = 0;
-    m_ram[reg::OPTION_REG] = 0xFF;
-    m_ram[reg::TRISA] = 0xFF;
-    m_ram[reg::TRISB] = 0xFF;
-    m_pc = 0;
-    m_stackPointer = m_stackDepth = 0;
-    m_watchdog = m_prescaler = 0;
-    LogPins();
+    ResetCommon();
 }
 
 void Pic14::WatchdogReset() {
     ++m_watchdogResets;
     m_ram[reg::STATUS] = static_cast<std::uint8_t>((m_ram[reg::STATUS] & 0x07) | (1 << bit::PD));
-    m_ram[reg::PCLATH] = 0;
     m_ram[reg::INTCON] &= 0x01;
+    ResetCommon();
+}
+
+// What every kind of reset does alike: registers that return to their reset
+// value, the program counter, the stack, the timers' counters.
+void Pic14::ResetCommon() {
+    m_ram[reg::PCLATH] = 0;
     m_ram[reg::OPTION_REG] = 0xFF;
     m_ram[reg::TRISA] = 0xFF;
     m_ram[reg::TRISB] = 0xFF;

@@ -101,6 +101,7 @@ private:
     bool Flag(int bitNumber) const;
     void PowerOnReset();
     void WatchdogReset();
+    void ResetCommon();
     void ClearWatchdog();
     void LogPins();
 
