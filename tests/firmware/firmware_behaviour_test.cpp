@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tests/firmware/firmware_build.h"
-#include "tests/firmware/pic14_sim.h"
+#include "simulator/pic14_sim.h"
 
 namespace fwtest {
 namespace {

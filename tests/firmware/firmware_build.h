@@ -5,12 +5,15 @@
 #include <array>
 #include <string>
 
-#include "tests/firmware/intel_hex.h"
+#include "simulator/intel_hex.h"
 #include "wizard/curves/curve_state.h"
 #include "wizard/curves/table_builder.h"
 #include "wizard/settings/wizard_settings.h"
 
 namespace fwtest {
+
+// The firmware tests speak of the simulator's chips, ports and images directly.
+using namespace picsim;
 
 // The option indexes of the three curves, in the roles the firmware selects.
 struct TestCurves {

@@ -1,10 +1,10 @@
-#include "tests/firmware/pic14_sim.h"
+#include "simulator/pic14_sim.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
-namespace fwtest {
+namespace picsim {
 namespace {
 
 enum class Op {
@@ -369,4 +369,4 @@ void Pic14::Execute(std::uint16_t opcode) {
     Advance(cycles);
 }
 
-} // namespace fwtest
+} // namespace picsim

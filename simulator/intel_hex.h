@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace fwtest {
+namespace picsim {
 
 using ProgramWords = std::map<std::uint32_t, std::uint16_t>;
 
@@ -20,4 +20,4 @@ ProgramWords ReadIntelHexFile(const std::string& path);
 // Address of the configuration word in the word address space.
 constexpr std::uint32_t kConfigWordAddress = 0x2007;
 
-} // namespace fwtest
+} // namespace picsim

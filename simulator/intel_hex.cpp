@@ -1,11 +1,11 @@
-#include "tests/firmware/intel_hex.h"
+#include "simulator/intel_hex.h"
 
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
-namespace fwtest {
+namespace picsim {
 namespace {
 
 std::uint8_t HexByte(std::string_view line, std::size_t pos) {
@@ -77,4 +77,4 @@ ProgramWords ReadIntelHexFile(const std::string& path) {
     return ParseIntelHex(text.str());
 }
 
-} // namespace fwtest
+} // namespace picsim

@@ -8,8 +8,8 @@
 
 #include "platform/format.h"
 #include "tests/firmware/firmware_build.h"
-#include "tests/firmware/intel_hex.h"
-#include "tests/firmware/pic14_sim.h"
+#include "simulator/intel_hex.h"
+#include "simulator/pic14_sim.h"
 
 namespace fwtest {
 namespace {

@@ -10,9 +10,9 @@
 #include <functional>
 #include <vector>
 
-#include "tests/firmware/intel_hex.h"
+#include "simulator/intel_hex.h"
 
-namespace fwtest {
+namespace picsim {
 
 enum class Chip { Pic16F84, Pic16F628 };
 
@@ -132,4 +132,4 @@ private:
     std::vector<PinChange> m_pinChanges;
 };
 
-} // namespace fwtest
+} // namespace picsim
