@@ -7,5 +7,4 @@ root=$(cd "$(dirname "$0")" && pwd)
 build="$root/build/test"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DIGN_SANITIZE=ON -DIGN_TEST_DIRS= >/dev/null
 cmake --build "$build" -j"$(nproc)"
-export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

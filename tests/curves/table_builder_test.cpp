@@ -1,23 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "wizard/curves/angle_tables.h"
 #include "wizard/curves/table_builder.h"
 
 namespace {
 
 using Indexes = std::array<int, kSpeedPointCount>;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::string> SplitLines(const std::string& text)
 {
@@ -37,7 +30,7 @@ std::vector<std::string> SplitLines(const std::string& text)
 // The tables of all eight presets, 240 lines each, preset 0 first.
 TEST(TableText, EveryPresetGivesItsTableByteForByte)
 {
-    const std::vector<std::string> lines = SplitLines(ReadFile(CURVES_FIXTURES "/preset_tables.txt"));
+    const std::vector<std::string> lines = SplitLines(test_support::ReadWholeFile(CURVES_FIXTURES "/preset_tables.txt"));
     ASSERT_EQ(lines.size(), std::size_t{kPresetCount * kSparkTableSize});
     for (int k = 0; k < kPresetCount; ++k) {
         SCOPED_TRACE(g_strPresetNames[k]);

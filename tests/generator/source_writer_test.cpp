@@ -3,24 +3,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/cp1251.h"
 #include "platform/embedded_texts.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_dir.h"
 #include "wizard/curves/angle_tables.h"
 #include "wizard/generator/source_writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::ReadWholeFile;
 
 std::string ToCp1251(const std::string& utf8)
 {
@@ -39,7 +35,7 @@ bool HasText(int number) { return platform::FindEmbeddedText(number).has_value()
 // The text of preset k's table, written down independently of the builder.
 std::string PresetTable(int k)
 {
-    static const std::string all = ReadFile(CURVES_FIXTURES "/preset_tables.txt");
+    static const std::string all = ReadWholeFile(CURVES_FIXTURES "/preset_tables.txt");
     std::size_t begin = 0;
     for (int line = 0; line < k * 240; ++line)
         begin = all.find("\r\n", begin) + 2;
@@ -82,17 +78,9 @@ struct StartCurves {
 
 class SourceWriter : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "source_writer_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    std::string Path() const { return m_dir / "IGNITION.ASM"; }
 
-    std::string Path() const { return (m_dir / "IGNITION.ASM").string(); }
-
-    fs::path m_dir;
+    TempDir m_dir;
     StartCurves m_curves;
 };
 
@@ -115,7 +103,7 @@ std::string Splice(std::string text)
 // complete, and that alone may differ.
 TEST_F(SourceWriter, DefaultSettingsGiveTheFixtureByteForByte)
 {
-    const std::string expected = Splice(ReadFile(GENERATOR_FIXTURES "/ignition_default.asm"));
+    const std::string expected = Splice(ReadWholeFile(GENERATOR_FIXTURES "/ignition_default.asm"));
     const int complete = HasText(220) ? 1 : 0;
 
     const IgnitionSource source = BuildIgnitionSource(kStartSettings, m_curves.roles(), kTime);
@@ -123,7 +111,7 @@ TEST_F(SourceWriter, DefaultSettingsGiveTheFixtureByteForByte)
     EXPECT_EQ(source.complete, complete == 1);
 
     EXPECT_EQ(WriteIgnitionSource(Path(), kStartSettings, m_curves.roles(), kTime), complete);
-    EXPECT_EQ(ReadFile(Path()), ToCp1251(expected));
+    EXPECT_EQ(ReadWholeFile(Path()), ToCp1251(expected));
 }
 
 // The stretch of the source from one marker up to the next.
@@ -254,7 +242,7 @@ TEST_F(SourceWriter, UnknownControllerLeavesItsBlocksOutAndFails)
 {
     const WizardSettings settings = {2, 0, 1, 2};
     EXPECT_EQ(WriteIgnitionSource(Path(), settings, m_curves.roles(), kTime), 0);
-    const std::string written = ReadFile(Path());
+    const std::string written = ReadWholeFile(Path());
     const std::string text = BuildIgnitionSource(settings, m_curves.roles(), kTime).text;
     EXPECT_EQ(written, ToCp1251(text));
 
@@ -285,7 +273,7 @@ TEST_F(SourceWriter, OtherOutOfRangeSettingsAndMissingCurvesFail)
     for (const auto& c : cases) {
         EXPECT_EQ(WriteIgnitionSource(Path(), c.settings, c.curves, kTime), 0);
         EXPECT_FALSE(BuildIgnitionSource(c.settings, c.curves, kTime).complete);
-        const std::string written = ReadFile(Path());
+        const std::string written = ReadWholeFile(Path());
         EXPECT_EQ(written.substr(written.size() - 9), "    END\r\n") << "the rest is still written";
     }
     const std::string text = BuildIgnitionSource(kStartSettings, noCurve2, kTime).text;
@@ -316,12 +304,12 @@ TEST_F(SourceWriter, ReplacesAnExistingFileCompletely)
         old << std::string(200000, 'x');
     }
     WriteIgnitionSource(Path(), kStartSettings, m_curves.roles(), kTime);
-    EXPECT_EQ(ReadFile(Path()), ToCp1251(BuildIgnitionSource(kStartSettings, m_curves.roles(), kTime).text));
+    EXPECT_EQ(ReadWholeFile(Path()), ToCp1251(BuildIgnitionSource(kStartSettings, m_curves.roles(), kTime).text));
 }
 
 TEST_F(SourceWriter, FileThatCannotBeCreatedOrWrittenGivesZero)
 {
-    const std::string missingFolder = (m_dir / "IGN_0001" / "IGNITION.ASM").string();
+    const std::string missingFolder = (m_dir.path() / "IGN_0001" / "IGNITION.ASM").string();
     EXPECT_EQ(WriteIgnitionSource(missingFolder, kStartSettings, m_curves.roles(), kTime), 0);
     EXPECT_FALSE(fs::exists(missingFolder));
 
@@ -375,14 +363,14 @@ TEST_F(SourceWriter, GeneratedLinesKeepTheirColumns)
 
 TEST(WriteTemplate, WritesTheTextInCp1251OrFails)
 {
-    const fs::path path = fs::temp_directory_path() / "write_template_test.asm";
+    const TempDir dir;
+    const std::string path = dir / "template.asm";
     platform::OutputFile file;
-    ASSERT_TRUE(file.Open(path.string()));
+    ASSERT_TRUE(file.Open(path));
     EXPECT_TRUE(WriteTemplate(file, 217));
     EXPECT_FALSE(WriteTemplate(file, 999));
     ASSERT_TRUE(file.Close());
-    EXPECT_EQ(ReadFile(path), ToCp1251(Text(217)));
-    fs::remove(path);
+    EXPECT_EQ(ReadWholeFile(path), ToCp1251(Text(217)));
 }
 
 } // namespace

@@ -3,46 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CommandRun {
-    int status = -1;
-    std::string output;  // stdout and stderr together
-};
-
-// Runs a command in a folder through the shell, as a terminal user would.
-CommandRun RunIn(const fs::path& folder, const std::string& command)
-{
-    CommandRun run;
-    FILE* pipe = ::popen(("cd '" + folder.string() + "' && " + command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using test_support::CommandRun;
+using test_support::ReadWholeFile;
+using test_support::RunShellCommand;
 
 std::string Adapter(const std::string& arguments) { return "'" MPASM_ADAPTER "' " + arguments; }
 
@@ -68,9 +41,9 @@ std::string ImageByGpasm(const std::string& source)
 {
     TempDir dir;
     std::ofstream(dir / "x.asm", std::ios::binary) << source;
-    const CommandRun run = RunIn(dir.path(), "gpasm -o x.hex x.asm");
+    const CommandRun run = RunShellCommand("gpasm -o x.hex x.asm", dir.path());
     EXPECT_EQ(run.status, 0) << run.output;
-    return ReadBytes(dir / "x.hex");
+    return ReadWholeFile(dir / "x.hex");
 }
 
 } // namespace
@@ -95,14 +68,14 @@ TEST(MpasmAdapter, AssemblesTheSourceWhateverTheCaseIntoHexAndCodWithoutAListing
         fs::create_directory(work / c.folder);
         std::ofstream(work.path() / c.folder / c.file, std::ios::binary) << c.source;
 
-        const CommandRun run = RunIn(work.path(), Adapter(std::string("/e- /l- /q+ '") + c.argument + "'"));
+        const CommandRun run = RunShellCommand(Adapter(std::string("/e- /l- /q+ '") + c.argument + "'"), work.path());
 
         EXPECT_EQ(run.status, 0) << run.output;
         const std::vector<std::string> expected = {"IGNITION.COD", "IGNITION.HEX", c.file};
         std::vector<std::string> sorted = expected;
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(Names(work.path() / c.folder), sorted);
-        EXPECT_EQ(ReadBytes(work.path() / c.folder / "IGNITION.HEX"), ImageByGpasm(c.source));
+        EXPECT_EQ(ReadWholeFile(work.path() / c.folder / "IGNITION.HEX"), ImageByGpasm(c.source));
         EXPECT_EQ(Names(work.path()), std::vector<std::string>{c.folder});
     }
 }
@@ -115,7 +88,7 @@ TEST(MpasmAdapter, ErrorsReachTheTerminalAndLeaveNoImage)
     // An image from an earlier run must not pass for the result of this one.
     std::ofstream(work / "IGN_0001/IGNITION.HEX") << ":00000001FF\n";
 
-    const CommandRun run = RunIn(work.path(), Adapter("/e- /l- /q+ '.\\IGN_0001\\ignition'"));
+    const CommandRun run = RunShellCommand(Adapter("/e- /l- /q+ '.\\IGN_0001\\ignition'"), work.path());
 
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.output.find("undefined_symbol"), std::string::npos) << run.output;
@@ -130,7 +103,7 @@ TEST(MpasmAdapter, StaysQuietAboutInformationalMessages)
     fs::create_directory(work / "IGN_0001");
     std::ofstream(work / "IGN_0001/IGNITION.ASM", std::ios::binary) << kBankNote;
 
-    const CommandRun run = RunIn(work.path(), Adapter("/e- /l- /q+ '.\\IGN_0001\\ignition'"));
+    const CommandRun run = RunShellCommand(Adapter("/e- /l- /q+ '.\\IGN_0001\\ignition'"), work.path());
 
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "");
@@ -158,7 +131,7 @@ TEST(MpasmAdapter, RefusesAnyOtherCommandLineAndAMissingSource)
         fs::create_directory(work / "IGN_0001");
         std::ofstream(work / "IGN_0001/IGNITION.ASM", std::ios::binary) << kSource84;
 
-        const CommandRun run = RunIn(work.path(), Adapter(c.arguments));
+        const CommandRun run = RunShellCommand(Adapter(c.arguments), work.path());
 
         EXPECT_EQ(run.status, c.status) << run.output;
         EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;

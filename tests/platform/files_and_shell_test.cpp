@@ -3,22 +3,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "platform/output_file.h"
 #include "platform/shell.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void WriteExecutable(const std::string& path, const std::string& text)
 {
@@ -30,7 +22,7 @@ void WriteExecutable(const std::string& path, const std::string& text)
 bool WaitForFile(const std::string& path)
 {
     for (int i = 0; i < 100; ++i) {
-        if (std::filesystem::exists(path) && !ReadAll(path).empty())
+        if (std::filesystem::exists(path) && !test_support::ReadWholeFile(path).empty())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -50,7 +42,7 @@ TEST(OutputFile, WritesBytesUntranslatedAndTruncatesAnOldFile)
     EXPECT_TRUE(file.Write(bytes.substr(0, 6)));
     EXPECT_TRUE(file.Write(bytes.substr(6)));
     EXPECT_TRUE(file.Close());
-    EXPECT_EQ(ReadAll(path), bytes);
+    EXPECT_EQ(test_support::ReadWholeFile(path), bytes);
 }
 
 TEST(OutputFile, ReportsEveryKindOfFailure)
@@ -103,7 +95,7 @@ TEST(SystemShell, StartsAProgramWithItsWordsAsArgumentsAndNoShell)
     // the program literally because no shell reads the line.
     EXPECT_TRUE(platform::SystemShell().StartProgram("TOOL.EXE", "/e- /l-  .\\IGN_0001\\ignition $HOME;touch_x"));
     ASSERT_TRUE(WaitForFile(dir / "args.txt"));
-    EXPECT_EQ(ReadAll(dir / "args.txt"), "/e-|/l-|.\\IGN_0001\\ignition|$HOME;touch_x|");
+    EXPECT_EQ(test_support::ReadWholeFile(dir / "args.txt"), "/e-|/l-|.\\IGN_0001\\ignition|$HOME;touch_x|");
     EXPECT_FALSE(std::filesystem::exists(dir / "touch_x"));
 
     EXPECT_FALSE(platform::SystemShell().StartProgram("MISSING.EXE", ""));
@@ -126,5 +118,5 @@ TEST(SystemShell, AWindowsProgramNeedsWine)
     EXPECT_TRUE(platform::SystemShell().StartProgram("MPASM.EXE", "/q+ a"));
     ::setenv("PATH", saved.c_str(), 1);
     ASSERT_TRUE(WaitForFile(dir / "wine.txt"));
-    EXPECT_EQ(ReadAll(dir / "wine.txt"), "./MPASM.EXE|/q+|a|");
+    EXPECT_EQ(test_support::ReadWholeFile(dir / "wine.txt"), "./MPASM.EXE|/q+|a|");
 }

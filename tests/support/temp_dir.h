@@ -2,6 +2,7 @@
 // A temporary folder for one test, removed with everything in it at the end,
 // and a way to run code with it as the current directory.
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -10,7 +11,9 @@ public:
     TempDir()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "ign-test-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot create a temporary folder");
+        m_path = pattern;
     }
     ~TempDir()
     {

@@ -68,7 +68,7 @@ protected:
         EXPECT_FALSE(frame->isVisible());
 
         const fs::path project = work.path() / "IGN_0001";
-        const std::string written = finish_support::ReadBytes(project / "IGNITION.ASM");
+        const std::string written = test_support::ReadWholeFile(project / "IGNITION.ASM");
         ASSERT_FALSE(written.empty());
         EXPECT_EQ(written, finish_support::ExpectedSource(written, settings, {&curveDefault, &curve1, &curve2}));
         EXPECT_TRUE(finish_support::WaitFor([&] { return fs::exists(project / "IGNITION.HEX"); }));

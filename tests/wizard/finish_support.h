@@ -10,25 +10,18 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "platform/cp1251.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "wizard/generator/source_writer.h"
 
 namespace finish_support {
 
 namespace fs = std::filesystem;
-
-inline std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using test_support::ReadWholeFile;
 
 // Polls until the condition holds or the time is up: started programs run on
 // their own, so what they leave behind appears a little later.
@@ -59,7 +52,7 @@ public:
     StandInPrograms& operator=(const StandInPrograms&) = delete;
 
     // One line per folder the file manager was asked to open.
-    std::string FoldersOpened() const { return ReadBytes(m_dir / "opened.log"); }
+    std::string FoldersOpened() const { return ReadWholeFile(m_dir / "opened.log"); }
 
     // An MPASM.EXE in `folder` that notes its command line and leaves the
     // debugger file in the project folder it was given, as the assembler does.
@@ -71,7 +64,7 @@ public:
                     "project=$(printf '%s' \"$4\" | tr '\\\\' '/')\n"
                     ": > \"${project%/*}/IGNITION.COD\"\n");
     }
-    std::string AssemblerCommandLines() const { return ReadBytes(m_dir / "assembler.log"); }
+    std::string AssemblerCommandLines() const { return ReadWholeFile(m_dir / "assembler.log"); }
 
 private:
     TempDir m_dir;

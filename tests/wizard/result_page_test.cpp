@@ -15,7 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using finish_support::ReadBytes;
+using test_support::ReadWholeFile;
 using finish_support::WaitFor;
 
 constexpr int kResultPage = 7;
@@ -68,7 +68,7 @@ protected:
     // The source in a project folder, compared with what the core writes.
     void ExpectSourceOfThisRun(const std::string& folder)
     {
-        const std::string written = ReadBytes(work.path() / folder / "IGNITION.ASM");
+        const std::string written = ReadWholeFile(work.path() / folder / "IGNITION.ASM");
         ASSERT_FALSE(written.empty());
         EXPECT_EQ(written, finish_support::ExpectedSource(written, app->WizardSettings, frame->Curves()));
         EXPECT_NE(written.find("." + CurrentYear() + ", "), std::string::npos);
@@ -183,7 +183,7 @@ TEST_F(ResultPage, WithTheAdapterAsAssemblerFinishLeavesTheFirmwareImage)
     EXPECT_TRUE(WaitFor([&] { return fs::exists(project / "IGNITION.HEX"); }));
     EXPECT_FALSE(fs::exists(project / "IGNITION.COD"));
     EXPECT_FALSE(fs::exists(project / "IGNITION.lst"));
-    EXPECT_EQ(ReadBytes(project / "IGNITION.HEX").substr(0, 1), ":");
+    EXPECT_EQ(ReadWholeFile(project / "IGNITION.HEX").substr(0, 1), ":");
     EXPECT_TRUE(boxes.calls.empty());
     EXPECT_TRUE(Closed());
 }

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "tests/calculator_arithmetic/listing.h"
+#include "tests/calculator/arithmetic/listing.h"
 
 namespace {
 

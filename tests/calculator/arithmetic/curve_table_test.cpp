@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/calculator_arithmetic/curve_examples.h"
+#include "tests/calculator/arithmetic/curve_examples.h"
 
 namespace {
 

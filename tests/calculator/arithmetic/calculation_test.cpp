@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/calculator_arithmetic/curve_examples.h"
-#include "tests/calculator_arithmetic/listing.h"
+#include "tests/calculator/arithmetic/curve_examples.h"
+#include "tests/calculator/arithmetic/listing.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "tests/calculator/calc_fixture.h"
+#include "tests/calculator/app/calc_fixture.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "calculator/arithmetic/timing.h"
-#include "tests/calculator_arithmetic/curve_examples.h"
-#include "tests/calculator_arithmetic/listing.h"
+#include "tests/calculator/arithmetic/curve_examples.h"
+#include "tests/calculator/arithmetic/listing.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QLabel>
 
 #include "calculator/arithmetic/timing.h"
-#include "tests/calculator/calc_fixture.h"
+#include "tests/calculator/app/calc_fixture.h"
 
 namespace {
 

@@ -1,0 +1,20 @@
+#pragma once
+// Files and commands as tests see them: the whole content of a file, and a
+// shell command's exit status with everything it printed.
+#include <filesystem>
+#include <string>
+
+namespace test_support {
+
+// Byte for byte; empty when the file cannot be read.
+std::string ReadWholeFile(const std::filesystem::path& path);
+
+struct CommandRun {
+    int status = -1;     // the exit status, -1 when it did not exit normally
+    std::string output;  // stdout and stderr together
+};
+
+// Runs a command line through /bin/sh, in `folder` when one is given.
+CommandRun RunShellCommand(const std::string& command, const std::filesystem::path& folder = {});
+
+} // namespace test_support
