@@ -215,15 +215,23 @@ Fault ReadChoices(std::string_view bytes, ProjectChoices& choices)
     // cp1251 gives every byte a character, so the conversion cannot fail.
     const std::string text = platform::Cp1251ToUtf8(bytes).bytes;
 
-    // Every source opens with the same lines up to its date.
+    // Every source opens with the same lines: a rule, ";" and the file's name.
+    constexpr int kOpeningLines = 3;
     const std::string blankHeader = SourceHeader(std::tm{});
-    const std::string opening = blankHeader.substr(0, blankHeader.find(kDateLabel) + kDateLabel.size());
+    std::size_t openingSize = 0;
+    for (int line = 0; line < kOpeningLines; ++line)
+        openingSize = blankHeader.find("\r\n", openingSize) + 2;
+    const std::string_view opening = std::string_view(blankHeader).substr(0, openingSize);
     if (!text.starts_with(opening))
         return opening.starts_with(text) ? "файл обрывается в начале заголовка"
                                          : "это не исходный текст, созданный мастером: файл начинается не с его заголовка";
     if (!text.ends_with("\n" + std::string(kSourceLastLine)))
         return "файл не заканчивается строкой «END»: он обрезан или изменён";
-    const std::optional<std::tm> date = ParseDate(std::string_view(text).substr(opening.size()));
+    // The rest of the header is exactly what the writer makes of its date.
+    const std::size_t dateAt = text.find(kDateLabel);
+    const std::optional<std::tm> date =
+        dateAt == std::string::npos ? std::nullopt
+                                    : ParseDate(std::string_view(text).substr(dateAt + kDateLabel.size()));
     const std::string header = date ? SourceHeader(*date) : std::string();
     if (!date || !text.starts_with(header))
         return "заголовок файла не такой, какой пишет мастер";
