@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp1251.h"
-#include "tests/support/file_bytes.h"
+#include "tests/generator/source_helpers.h"
 #include "tests/support/temp_dir.h"
 #include "wizard/curves/angle_tables.h"
 #include "wizard/curves/curve_labels.h"
@@ -18,18 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Indexes = std::array<int, kSpeedPointCount>;
-
-std::tm Time(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return t;
-}
 
 bool IsNone(int point, int option)
 {
@@ -206,13 +193,6 @@ protected:
                      .text;
     }
 
-    static std::string Cp1251(const std::string& text)
-    {
-        const platform::Cp1251Result converted = platform::Utf8ToCp1251(text);
-        EXPECT_TRUE(converted.ok) << "a cut through a letter";
-        return converted.bytes;
-    }
-
     void ExpectRefused(const std::string& bytes, const std::string& fragment)
     {
         const ProjectReading reading = ReadProjectChoices(bytes);
@@ -228,7 +208,7 @@ protected:
 
 TEST_F(ProjectReaderRefusal, TheUnchangedSourceIsAccepted)
 {
-    const ProjectReading reading = ReadProjectChoices(Cp1251(m_text));
+    const ProjectReading reading = ReadProjectChoices(ToCp1251(m_text));
     ASSERT_TRUE(reading.choices.has_value()) << reading.message;
     EXPECT_EQ(reading.choices->curve2.m_nPreset, 2);
 }
@@ -250,14 +230,14 @@ TEST_F(ProjectReaderRefusal, FilesNotOfOursOrCutShort)
     const auto cutAt = [this](const std::string& marker, int offset) {
         const std::size_t at = m_text.find(marker);
         EXPECT_NE(at, std::string::npos) << marker;
-        return Cp1251(m_text.substr(0, at + offset));
+        return ToCp1251(m_text.substr(0, at + offset));
     };
-    const std::string whole = Cp1251(m_text);
+    const std::string whole = ToCp1251(m_text);
     const Case cases[] = {
         {"empty", "", "файл пуст"},
         {"another program's source", "    LIST    p=16f84\r\n#include <p16f84.inc>\r\n    END\r\n",
          "начинается не с его заголовка"},
-        {"LF line ends", Cp1251(WithLfLineEnds(m_text)), "начинается не с его заголовка"},
+        {"LF line ends", ToCp1251(WithLfLineEnds(m_text)), "начинается не с его заголовка"},
         {"cut in the first line", whole.substr(0, 40), "обрывается в начале заголовка"},
         {"cut in the date", cutAt("; Дата: ", 15), "не заканчивается строкой «END»"},
         {"cut in the summary", cutAt("график 1 - ", 4), "не заканчивается строкой «END»"},
@@ -285,11 +265,13 @@ TEST_F(ProjectReaderRefusal, HeadersAndSummariesTheWizardDoesNotWrite)
         {"Версия: 2.0", "Версия: 2.1", "заголовок файла не такой"},
         {"01.03.2024", "1.03.2024", "заголовок файла не такой"},
         {"09:05:07", "09:05:-7", "заголовок файла не такой"},
-        {"PIC16F84 и его", "PIC16F877 и его", "в строке «микроконтроллер» неизвестное значение «PIC16F877 и его модификации»"},
+        {"PIC16F84 и его", "PIC16F877 и его",
+         "в строке «микроконтроллер» неизвестное значение «PIC16F877 и его модификации»"},
         {"АКТИВНЫЙ ЭЛЕМЕНТ - МЕТАЛЛИЧЕСКИЙ ЛЕПЕСТОК", "", "в строке «конфигурация шторки» не указано значение"},
         {"№2 ОППОЗИТ", "№9 ОППОЗИТ", "график по умолчанию: неизвестная предустановка «№9 ОППОЗИТ»"},
         {"№3 ОППОЗИТ", "№3 ОППОЗИТ ", "график 2: неизвестная предустановка «№3 ОППОЗИТ »"},
-        {angles + "3.3  19.5  30.5", angles + "3.3  19.5  30.6", "график по умолчанию: на 3000 об/мин нет варианта «30.6»"},
+        {angles + "3.3  19.5  30.5", angles + "3.3  19.5  30.6",
+         "график по умолчанию: на 3000 об/мин нет варианта «30.6»"},
         {angles + "2.2  12.3", angles + "2.2  нет", "график 1: на 2000 об/мин нет варианта «нет»"},
         {"38.2  40.7  40.0  нет", "38.2  нет  40.0  нет",
          "график по умолчанию: на 7000 об/мин стоит «40.0» после «нет» на 6000 об/мин"},
@@ -309,7 +291,7 @@ TEST_F(ProjectReaderRefusal, HeadersAndSummariesTheWizardDoesNotWrite)
         std::string text = m_text;
         const std::size_t at = text.find(c.from);
         ASSERT_NE(at, std::string::npos);
-        ExpectRefused(Cp1251(text.replace(at, c.from.size(), c.to)), c.fragment);
+        ExpectRefused(ToCp1251(text.replace(at, c.from.size(), c.to)), c.fragment);
     }
 }
 
@@ -319,11 +301,9 @@ TEST(ProjectReaderFiles, FolderOrFileWhateverTheSpellingOfTheName)
     std::vector<CurveState> curves;
     for (int k : {5, 6, 7})
         curves.push_back({k, g_PresetAngleIndex[k], BuildTableText(g_PresetAngleIndex[k])});
-    const std::string good = platform::Utf8ToCp1251(BuildIgnitionSource({1, 1, NONE, OVERRUN_6000},
-                                                                        {&curves[0], &curves[1], &curves[2]},
-                                                                        Time(2024, 12, 31, 23, 59, 59))
-                                                        .text)
-                                 .bytes;
+    const WizardCurves roles = {&curves[0], &curves[1], &curves[2]};
+    const std::string good =
+        ToCp1251(BuildIgnitionSource({1, 1, NONE, OVERRUN_6000}, roles, Time(2024, 12, 31, 23, 59, 59)).text);
     struct File {
         const char* name;
         std::string bytes;

@@ -55,17 +55,21 @@ std::string_view LineName(std::string_view title)
     return title.substr(0, title.rfind(" - "));
 }
 
-// The curves of the choices, in the order the summary lists them.
+// The curves of the choices, in the order the summary lists them (its titles
+// and roles).
 constexpr std::array<CurveState ProjectChoices::*, 3> kChoiceCurves = {
     &ProjectChoices::curveDefault,
     &ProjectChoices::curve1,
     &ProjectChoices::curve2,
 };
-static_assert(kChoiceCurves.size() == kSummaryCurveTitles.size());
+static_assert(kChoiceCurves.size() == kSummaryCurveRoles.size());
 
 WizardCurves Roles(const ProjectChoices& choices)
 {
-    return {&choices.curveDefault, &choices.curve1, &choices.curve2};
+    WizardCurves roles;
+    for (std::size_t c = 0; c < kChoiceCurves.size(); ++c)
+        roles.*kSummaryCurveRoles[c] = &(choices.*kChoiceCurves[c]);
+    return roles;
 }
 
 // The choices named by a summary's lines, taken in the order the summary
@@ -222,9 +226,10 @@ Fault ReadChoices(std::string_view bytes, ProjectChoices& choices)
     for (int line = 0; line < kOpeningLines; ++line)
         openingSize = blankHeader.find("\r\n", openingSize) + 2;
     const std::string_view opening = std::string_view(blankHeader).substr(0, openingSize);
+    if (opening.starts_with(text))
+        return "файл обрывается в начале заголовка";
     if (!text.starts_with(opening))
-        return opening.starts_with(text) ? "файл обрывается в начале заголовка"
-                                         : "это не исходный текст, созданный мастером: файл начинается не с его заголовка";
+        return "это не исходный текст, созданный мастером: файл начинается не с его заголовка";
     if (!text.ends_with("\n" + std::string(kSourceLastLine)))
         return "файл не заканчивается строкой «END»: он обрезан или изменён";
     // The rest of the header is exactly what the writer makes of its date.
@@ -315,8 +320,10 @@ ProjectReading ReadSource(const std::string& folderOrFile)
     std::error_code error;
     const fs::path path(folderOrFile);
     const fs::file_status status = fs::status(path, error);
-    if (!fs::exists(status))
+    if (status.type() == fs::file_type::not_found)
         return Refusal(folderOrFile, "такой папки или файла нет");
+    if (error)
+        return Refusal(folderOrFile, "нет доступа к папке или файлу");
     fs::path file = path;
     if (fs::is_directory(status))
         if (Fault fault = FindSourceIn(path, file); !fault.empty())

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "wizard/curves/curve_state.h"
+#include "wizard/generator/source_writer.h"
 #include "wizard/settings/wizard_settings.h"
 
 struct ProjectChoices {
@@ -29,7 +30,7 @@ inline constexpr std::size_t kProjectSourceSizeLimit = 4 * 1024 * 1024;
 
 // Reads the summary from the bytes of an IGNITION.ASM as written (cp1251,
 // CR LF). fileName is how the message names the file.
-ProjectReading ReadProjectChoices(std::string_view sourceBytes, const std::string& fileName = "IGNITION.ASM");
+ProjectReading ReadProjectChoices(std::string_view sourceBytes, const std::string& fileName = kSourceFileName);
 
 // Accepts a project folder (reads IGNITION.ASM inside it, whatever the case of
 // the name) or the file itself. In a folder the name spelt exactly wins; of
