@@ -116,9 +116,10 @@ _SensorIdle
     goto    _ExitInterrupt
     movf    CoilCnt_1,F
     btfsc   STATUS,Z            ; старший байт задержки исчерпан?
-    goto    $+.3                ; да: задержка закончилась
+    goto    _CoilDelayOver      ; да: задержка закончилась
     decf    CoilCnt_1,F
     goto    _ExitInterrupt
+_CoilDelayOver
     btfsc   bEngineStop         ; включение катушки запрещено?
     goto    _ExitInterrupt
     btfsc   bCoilOff
@@ -231,14 +232,15 @@ Start
 #else
     btfsc   pSENSOR             ; вырез в датчике?
 #endif
-    goto    $+.7                ; нет: светодиод и катушка остаются выключены
+    goto    _StartTimer         ; нет: светодиод и катушка остаются выключены
     bcf     pLED_N              ; светодиод горит
     bsf     bLastState          ; элемент в датчике
     btfsc   bEngineStop         ; включение катушки запрещено?
-    goto    $+.3
+    goto    _StartTimer
     bsf     pCOIL               ; включение катушки
     bcf     pCOIL_N
 
+_StartTimer
     movlw   TMR_VALUE           ; запуск таймера
     movwf   TMR0
     movlw   0xA0                ; разрешены прерывания от таймера, флаги сброшены
@@ -255,7 +257,7 @@ _MainLoop
     movf    CoilOffCnt_1,W
     xorlw   COIL_OFF_VALUE      ; двигатель стоит достаточно долго?
     btfss   STATUS,Z
-    goto    $+.6                ; нет
+    goto    _InputFilters       ; нет
     bcf     INTCON,GIE          ; до следующего прохода обработчик не мешает
     bcf     pCOIL               ; отключение катушки
     bsf     pCOIL_N
@@ -264,6 +266,7 @@ _MainLoop
 
     ; Фильтры входов: счетчик сбрасывается, пока вход равен отфильтрованному биту,
     ; и переполняется после 255 проходов с другим уровнем
+_InputFilters
     movf    PORTB,W             ; вход FUNC1
     xorwf   Ports,W
     andlw   FUNC1_MASK          ; W = маска, если уровень отличается
@@ -309,51 +312,56 @@ _MainLoop
 #endif
 #ifdef FUNC1_PROTECT
     btfsc   bFunc1_n            ; защита включена?
-    goto    $+.14               ; нет
+    goto    _Func1ProtectEnd    ; нет
     movf    LastSectorCnt,W
     btfsc   STATUS,Z            ; проход еще не измерен?
-    goto    $+.11               ; да
+    goto    _Func1ProtectEnd    ; да
     sublw   FUNC1_PROTECT_LIMIT ; обороты на пороге защиты или выше?
     btfss   STATUS,C
-    goto    $+.8                ; нет
+    goto    _Func1ProtectEnd    ; нет
     bcf     INTCON,GIE          ; останов: обработчик больше не включит катушку,
     bcf     pCOIL               ;   а включенная катушка отключается,
     bsf     pCOIL_N             ;   чтобы она и коммутатор не перегрелись
+_Func1Halt
     clrwdt                      ; цикл до сброса контроллера
     bcf     INTCON,GIE
     bcf     pLED_N              ; светодиод горит
-    goto    $-.3
+    goto    _Func1Halt
+_Func1ProtectEnd
 #endif
 #ifdef FUNC1_OVERRUN
     btfsc   bFunc1_n            ; ограничение оборотов включено?
     bcf     bOverrun1           ; нет: флаг снят
     btfsc   bFunc1_n
-    goto    $+.9
+    goto    _Func1OverrunEnd
     movf    LastSectorCnt,W
     btfsc   STATUS,Z            ; проход еще не измерен?
-    goto    $+.6                ; да: флаг не меняется
+    goto    _Func1OverrunEnd    ; да: флаг не меняется
     sublw   FUNC1_OVERRUN_LIMIT ; обороты на пороге или выше?
     btfss   STATUS,C
     bcf     bOverrun1           ; нет: катушку можно включать
     btfsc   STATUS,C
     bsf     bOverrun1           ; да: катушка не включается
+_Func1OverrunEnd
 #endif
 #ifdef FUNC1_WARMING_SPARK
     btfss   bFunc1_n            ; прогрев включен
     btfss   bCoilOff            ;   и двигатель стоит?
-    goto    $+.13               ; нет
+    goto    _Func1WarmingEnd    ; нет
     clrf    CoilOffCnt_1        ; отключение при простое не повторяется
     incf    WarmingCnt,F
     btfss   STATUS,Z            ; начало цикла прогрева?
-    goto    $+.3
+    goto    _Func1WarmingTime
     bsf     pCOIL               ; включение катушки
     bcf     pCOIL_N
+_Func1WarmingTime
     movf    WarmingCnt,W
     xorlw   WARMING_COIL_TIME   ; время включения истекло?
     btfss   STATUS,Z
-    goto    $+.3
+    goto    _Func1WarmingEnd
     bcf     pCOIL               ; отключение катушки - искра
     bsf     pCOIL_N
+_Func1WarmingEnd
 #endif
 
     ; Дополнительная функция 2
@@ -365,51 +373,56 @@ _MainLoop
 #endif
 #ifdef FUNC2_PROTECT
     btfsc   bFunc2_n            ; защита включена?
-    goto    $+.14               ; нет
+    goto    _Func2ProtectEnd    ; нет
     movf    LastSectorCnt,W
     btfsc   STATUS,Z            ; проход еще не измерен?
-    goto    $+.11               ; да
+    goto    _Func2ProtectEnd    ; да
     sublw   FUNC2_PROTECT_LIMIT ; обороты на пороге защиты или выше?
     btfss   STATUS,C
-    goto    $+.8                ; нет
+    goto    _Func2ProtectEnd    ; нет
     bcf     INTCON,GIE          ; останов: обработчик больше не включит катушку,
     bcf     pCOIL               ;   а включенная катушка отключается,
     bsf     pCOIL_N             ;   чтобы она и коммутатор не перегрелись
+_Func2Halt
     clrwdt                      ; цикл до сброса контроллера
     bcf     INTCON,GIE
     bcf     pLED_N              ; светодиод горит
-    goto    $-.3
+    goto    _Func2Halt
+_Func2ProtectEnd
 #endif
 #ifdef FUNC2_OVERRUN
     btfsc   bFunc2_n            ; ограничение оборотов включено?
     bcf     bOverrun2           ; нет: флаг снят
     btfsc   bFunc2_n
-    goto    $+.9
+    goto    _Func2OverrunEnd
     movf    LastSectorCnt,W
     btfsc   STATUS,Z            ; проход еще не измерен?
-    goto    $+.6                ; да: флаг не меняется
+    goto    _Func2OverrunEnd    ; да: флаг не меняется
     sublw   FUNC2_OVERRUN_LIMIT ; обороты на пороге или выше?
     btfss   STATUS,C
     bcf     bOverrun2           ; нет: катушку можно включать
     btfsc   STATUS,C
     bsf     bOverrun2           ; да: катушка не включается
+_Func2OverrunEnd
 #endif
 #ifdef FUNC2_WARMING_SPARK
     btfss   bFunc2_n            ; прогрев включен
     btfss   bCoilOff            ;   и двигатель стоит?
-    goto    $+.13               ; нет
+    goto    _Func2WarmingEnd    ; нет
     clrf    CoilOffCnt_1        ; отключение при простое не повторяется
     incf    WarmingCnt,F
     btfss   STATUS,Z            ; начало цикла прогрева?
-    goto    $+.3
+    goto    _Func2WarmingTime
     bsf     pCOIL               ; включение катушки
     bcf     pCOIL_N
+_Func2WarmingTime
     movf    WarmingCnt,W
     xorlw   WARMING_COIL_TIME   ; время включения истекло?
     btfss   STATUS,Z
-    goto    $+.3
+    goto    _Func2WarmingEnd
     bcf     pCOIL               ; отключение катушки - искра
     bsf     pCOIL_N
+_Func2WarmingEnd
 #endif
 
     goto    _MainLoop
@@ -438,23 +451,26 @@ CalculateSparkTime
     btfsc   STATUS,C
     retlw   0                   ; да: искра при выходе элемента
     btfss   bSelect1_n          ; SELECT1 замкнут на землю?
-    goto    $+.13               ; да: таблица 1
+    goto    _Table1Lookup       ; да: таблица 1
     btfss   bSelect2_n          ; SELECT2 замкнут на землю?
-    goto    $+.6                ; да: таблица 2
+    goto    _Table2Lookup       ; да: таблица 2
     movlw   HIGH TableDefault   ; оба входа разомкнуты: таблица по умолчанию
     movwf   PCLATH
     movf    SectorCnt,W
     call    TableDefault
-    goto    $+.10
+    goto    _TableDone
+_Table2Lookup
     movlw   HIGH Table2
     movwf   PCLATH
     movf    SectorCnt,W
     call    Table2
-    goto    $+.5
+    goto    _TableDone
+_Table1Lookup
     movlw   HIGH Table1
     movwf   PCLATH
     movf    SectorCnt,W
     call    Table1
+_TableDone
     nop
     clrf    PCLATH              ; снова страница 0
     return
