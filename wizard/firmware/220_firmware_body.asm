@@ -177,13 +177,19 @@ _ExitInterrupt
 ;     255 проходов подряд, на которых вход отличается от отфильтрованного бита;
 ;   - выполняет включенные при сборке дополнительные функции:
 ;       ДВИГАТЕЛЬ-СТОП       - пока вход замкнут, катушка не включается;
-;       ЗАЩИТА               - при оборотах на пороге или выше контроллер останавливается
-;                              с отключенной катушкой и горящим светодиодом до сброса;
+;       ЗАЩИТА               - при оборотах на пороге или выше катушка больше не включается;
+;                              включенная катушка отключается в свой обычный момент (искра
+;                              по таблице, при выходе элемента или отключение при простое),
+;                              и только после этого контроллер останавливается с отключенной
+;                              катушкой и горящим светодиодом до сброса;
 ;       ОГРАНИЧЕНИЕ ОБОРОТОВ - при оборотах на пороге или выше катушка не включается;
 ;       ПРОГРЕВ СВЕЧЕЙ       - после отключения катушки на остановленном двигателе катушка
 ;                              включается на WARMING_COIL_TIME проходов из каждых 256.
 ;   Обороты оцениваются по LastSectorCnt: чем он меньше, тем быстрее вращается вал;
 ;   значение 0 (проход еще не измерен) функции не включает.
+;
+; Вне обработчика катушка переключается одной записью в PORTB: pCOIL и pCOIL_N меняются
+; одновременно, и прерывание не может застать их с одинаковым уровнем.
 ;--------------------------------------------------------------------------------------------------
 
 Start
@@ -191,6 +197,10 @@ Start
     movlw   0x07                ; компараторы выключены, порт A - цифровой
     movwf   CMCON
 #endif
+    movlw   PORTA_RESET         ; светодиод погашен
+    movwf   PORTA
+    movlw   PORTB_RESET         ; катушка отключена; защелки записаны до включения
+    movwf   PORTB               ;   выходов, и выходы сразу получают свои уровни
     bsf     STATUS,RP0          ; банк 1
     clrf    EECON1
     movlw   PORTA_IO            ; направление выводов порта A
@@ -200,10 +210,6 @@ Start
     movlw   0x88                ; без подтяжки порта B, TMR0 от тактов,
     movwf   OPTION_REG          ;   предделитель 1:1 у сторожевого таймера
     bcf     STATUS,RP0          ; банк 0
-    movlw   PORTA_RESET         ; светодиод погашен
-    movwf   PORTA
-    movlw   PORTB_RESET         ; катушка отключена
-    movwf   PORTB
 
     clrf    Flags
     clrf    SectorCnt
@@ -259,8 +265,8 @@ _MainLoop
     btfss   STATUS,Z
     goto    _InputFilters       ; нет
     bcf     INTCON,GIE          ; до следующего прохода обработчик не мешает
-    bcf     pCOIL               ; отключение катушки
-    bsf     pCOIL_N
+    movlw   PORTB_RESET         ; отключение катушки
+    movwf   PORTB
     clrf    CoilOffCnt_1
     bsf     bCoilOff
 
@@ -311,17 +317,23 @@ _InputFilters
     bsf     bEngineStop         ; да: катушка не включается
 #endif
 #ifdef FUNC1_PROTECT
+    ; Срабатывание защиты запоминается во флаге bOverrun1: ограничения оборотов на этом
+    ; входе нет, а обработчик по этому флагу катушку не включает. Включенная катушка
+    ; отключается в свой обычный момент, и только тогда контроллер останавливается:
+    ; отключение в момент срабатывания дало бы искру не вовремя.
     btfsc   bFunc1_n            ; защита включена?
-    goto    _Func1ProtectEnd    ; нет
+    goto    _Func1HaltCheck     ; нет
     movf    LastSectorCnt,W
     btfsc   STATUS,Z            ; проход еще не измерен?
-    goto    _Func1ProtectEnd    ; да
+    goto    _Func1HaltCheck     ; да
     sublw   FUNC1_PROTECT_LIMIT ; обороты на пороге защиты или выше?
-    btfss   STATUS,C
+    btfsc   STATUS,C
+    bsf     bOverrun1           ; да: катушка больше не включается
+_Func1HaltCheck
+    btfss   bOverrun1           ; защита сработала?
     goto    _Func1ProtectEnd    ; нет
-    bcf     INTCON,GIE          ; останов: обработчик больше не включит катушку,
-    bcf     pCOIL               ;   а включенная катушка отключается,
-    bsf     pCOIL_N             ;   чтобы она и коммутатор не перегрелись
+    btfsc   pCOIL               ; катушка еще включена?
+    goto    _Func1ProtectEnd    ; да: останов после ее искры
 _Func1Halt
     clrwdt                      ; цикл до сброса контроллера
     bcf     INTCON,GIE
@@ -349,18 +361,22 @@ _Func1OverrunEnd
     btfss   bCoilOff            ;   и двигатель стоит?
     goto    _Func1WarmingEnd    ; нет
     clrf    CoilOffCnt_1        ; отключение при простое не повторяется
-    incf    WarmingCnt,F
-    btfss   STATUS,Z            ; начало цикла прогрева?
-    goto    _Func1WarmingTime
-    bsf     pCOIL               ; включение катушки
-    bcf     pCOIL_N
-_Func1WarmingTime
+    incf    WarmingCnt,F        ; Z = 1: начало цикла прогрева
+#ifdef FUNC2_PROTECT
+    ; Защита на FUNC2 проверяется позже в этом проходе: если она сработала, а катушку
+    ; только что отключило отключение при простое, прогрев ее больше не включает.
+    ; Защите на FUNC1 это не нужно: она останавливает контроллер раньше прогрева.
+    btfsc   bOverrun2
+    bcf     STATUS,Z
+#endif
+    movlw   PORTB_RESET^0x0C    ; включение катушки: pCOIL = 1, pCOIL_N = 0
+    btfsc   STATUS,Z
+    movwf   PORTB
     movf    WarmingCnt,W
     xorlw   WARMING_COIL_TIME   ; время включения истекло?
-    btfss   STATUS,Z
-    goto    _Func1WarmingEnd
-    bcf     pCOIL               ; отключение катушки - искра
-    bsf     pCOIL_N
+    movlw   PORTB_RESET         ; отключение катушки - искра
+    btfsc   STATUS,Z
+    movwf   PORTB
 _Func1WarmingEnd
 #endif
 
@@ -372,17 +388,20 @@ _Func1WarmingEnd
     bsf     bEngineStop         ; да: катушка не включается
 #endif
 #ifdef FUNC2_PROTECT
+    ; Как защита на FUNC1, срабатывание запоминается во флаге bOverrun2
     btfsc   bFunc2_n            ; защита включена?
-    goto    _Func2ProtectEnd    ; нет
+    goto    _Func2HaltCheck     ; нет
     movf    LastSectorCnt,W
     btfsc   STATUS,Z            ; проход еще не измерен?
-    goto    _Func2ProtectEnd    ; да
+    goto    _Func2HaltCheck     ; да
     sublw   FUNC2_PROTECT_LIMIT ; обороты на пороге защиты или выше?
-    btfss   STATUS,C
+    btfsc   STATUS,C
+    bsf     bOverrun2           ; да: катушка больше не включается
+_Func2HaltCheck
+    btfss   bOverrun2           ; защита сработала?
     goto    _Func2ProtectEnd    ; нет
-    bcf     INTCON,GIE          ; останов: обработчик больше не включит катушку,
-    bcf     pCOIL               ;   а включенная катушка отключается,
-    bsf     pCOIL_N             ;   чтобы она и коммутатор не перегрелись
+    btfsc   pCOIL               ; катушка еще включена?
+    goto    _Func2ProtectEnd    ; да: останов после ее искры
 _Func2Halt
     clrwdt                      ; цикл до сброса контроллера
     bcf     INTCON,GIE
@@ -410,18 +429,15 @@ _Func2OverrunEnd
     btfss   bCoilOff            ;   и двигатель стоит?
     goto    _Func2WarmingEnd    ; нет
     clrf    CoilOffCnt_1        ; отключение при простое не повторяется
-    incf    WarmingCnt,F
-    btfss   STATUS,Z            ; начало цикла прогрева?
-    goto    _Func2WarmingTime
-    bsf     pCOIL               ; включение катушки
-    bcf     pCOIL_N
-_Func2WarmingTime
+    incf    WarmingCnt,F        ; Z = 1: начало цикла прогрева
+    movlw   PORTB_RESET^0x0C    ; включение катушки: pCOIL = 1, pCOIL_N = 0
+    btfsc   STATUS,Z
+    movwf   PORTB
     movf    WarmingCnt,W
     xorlw   WARMING_COIL_TIME   ; время включения истекло?
-    btfss   STATUS,Z
-    goto    _Func2WarmingEnd
-    bcf     pCOIL               ; отключение катушки - искра
-    bsf     pCOIL_N
+    movlw   PORTB_RESET         ; отключение катушки - искра
+    btfsc   STATUS,Z
+    movwf   PORTB
 _Func2WarmingEnd
 #endif
 
