@@ -8,6 +8,7 @@
 
 #include "calculator/app/calc_app.h"
 #include "calculator/app/curve_wizard_dlg.h"
+#include "platform/widgets/translations.h"
 #include "wizard/app/master_app.h"
 #include "wizard/app/master_dlg.h"
 
@@ -64,6 +65,7 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    platform::LoadToolkitTranslations();
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
     QDir().mkpath(out.path());
     RenderWizard(out);
