@@ -30,9 +30,10 @@ CCalcDlg* CCalcApp::CreateMainWindow()
 
 bool CCalcApp::PreTranslateMessage(QObject* target, QEvent* event)
 {
-    // Open lists and message boxes keep their Enter. The shortcut check before
-    // a key press goes on, so that the press itself calculates once.
-    if (event->type() != QEvent::KeyPress || !platform::IsEnterKey(event) || !platform::EnterIsTheProgramsOwn(target))
+    // The key press calculates, once: the shortcut check before it goes on.
+    // Open lists and message boxes keep their Enter.
+    if (event->type() != QEvent::KeyPress || !platform::IsEnterKey(event)
+        || !platform::EnterIsTheProgramsOwn(target))
         return false;
     if (m_pMainWnd)
         m_pMainWnd->OnCalculate();
