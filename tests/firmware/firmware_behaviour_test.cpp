@@ -440,8 +440,7 @@ TEST_P(SpeedLimits, ActAtAndAboveTheirSpeedOnly) {
         if (halted) {
             // Tripped as the second entry switched the coil on: that coil still
             // gets its spark at the table's moment, then nothing more.
-            EXPECT_EQ(bench.CoilChanges(), ExpectedThroughSpark(10, passages, 1, BuildSparkTable(
-                                                                 DistinctPresetCurves().curveDefault)));
+            EXPECT_EQ(bench.CoilChanges(), ExpectedThroughSpark(10, passages, 1, BuildSparkTable(DistinctPresetCurves().curveDefault).value()));
             // Halted with the LED on and the coil off, still alive for the watchdog.
             bench.RunSeconds(0.5);
             EXPECT_TRUE(bench.LedOn());
@@ -495,7 +494,7 @@ class ProtectionHalt : public ::testing::TestWithParam<HaltCase> {};
 
 TEST_P(ProtectionHalt, WaitsForTheSparkOfTheCoilThatIsOn) {
     const HaltCase& c = GetParam();
-    const SparkTable table = BuildSparkTable(DistinctPresetCurves().curveDefault);
+    const SparkTable table = BuildSparkTable(DistinctPresetCurves().curveDefault).value();
     const std::uint64_t start = 10;
     const Schedule s = Rotate(start, kHaltTour);
     const bool standing = c.moment == Moment::StandingCoilOn;
