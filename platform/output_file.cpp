@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/folder.h"
+
 namespace platform {
 
 OutputFile::~OutputFile()
@@ -14,10 +16,19 @@ OutputFile::~OutputFile()
 
 bool OutputFile::Open(const std::string& path)
 {
+    return Adopt(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+}
+
+bool OutputFile::Create(const Folder& folder, const std::string& name)
+{
+    return Adopt(folder.CreateNewFile(name));
+}
+
+bool OutputFile::Adopt(int fd)
+{
     if (m_fd >= 0)
         ::close(m_fd);
-    m_failed = false;
-    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    m_fd = fd;
     m_failed = m_fd < 0;
     return !m_failed;
 }

@@ -7,6 +7,8 @@
 
 namespace platform {
 
+class Folder;
+
 class OutputFile {
 public:
     OutputFile() = default;
@@ -16,6 +18,9 @@ public:
 
     // Creates the file or truncates an existing one. False when it cannot.
     bool Open(const std::string& path);
+    // Creates a new file inside a held folder; an existing file or link of
+    // that name makes it fail (see Folder::CreateNewFile).
+    bool Create(const Folder& folder, const std::string& name);
     // Writes all bytes untranslated. False on any error; the error sticks.
     bool Write(std::string_view bytes);
     // Flushes to the disk and closes. False when anything written was lost.
@@ -24,6 +29,9 @@ public:
     bool Failed() const { return m_failed; }
 
 private:
+    // Takes an opened descriptor (or -1, a failed open) in place of any other.
+    bool Adopt(int fd);
+
     int m_fd = -1;
     bool m_failed = false;
 };

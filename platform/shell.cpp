@@ -1,18 +1,17 @@
 #include "platform/shell.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 extern char** environ;
 
@@ -28,11 +27,26 @@ std::vector<std::string> SplitAtBlanks(const std::string& text)
     return words;
 }
 
-bool IsWindowsExecutable(const std::string& path)
+enum class ProgramKind { NotAProgram, Native, Windows };
+
+// Only a regular file is looked into: opening a pipe or a terminal to read it
+// could wait for ever. The file is opened without blocking and checked again
+// once open, in case it was swapped in between.
+ProgramKind KindOfProgram(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return ProgramKind::NotAProgram;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return ProgramKind::Native;  // perhaps executable without being readable; the start decides
     char magic[2] = {};
-    return in.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool windows = regular && ::read(fd, magic, 2) == 2 && magic[0] == 'M' && magic[1] == 'Z';
+    ::close(fd);
+    if (!regular)
+        return ProgramKind::NotAProgram;
+    return windows ? ProgramKind::Windows : ProgramKind::Native;
 }
 
 // Finds a program on PATH, as a shell would, without running a shell.
@@ -48,14 +62,16 @@ std::string FindOnPath(const std::string& name)
     return {};
 }
 
-// Collects children that have ended, so that programs started without
-// waiting do not stay behind as zombies while we run.
+// Collects children that have ended.
 void ReapFinishedChildren(std::vector<pid_t>& children)
 {
     std::erase_if(children, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
-bool Spawn(const std::vector<std::string>& argv, bool quiet, std::vector<pid_t>& children)
+// Starts argv[0] (a path; PATH is not searched) with empty input and both
+// output streams into `output`, or into nothing when it is -1. A file that is
+// no program, a script without "#!" among them, is not started.
+std::optional<pid_t> Spawn(const std::vector<std::string>& argv, int output, std::vector<pid_t>& children)
 {
     std::vector<char*> args;
     for (const std::string& arg : argv)
@@ -64,79 +80,106 @@ bool Spawn(const std::vector<std::string>& argv, bool quiet, std::vector<pid_t>&
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (quiet) {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (output < 0) {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
     }
     pid_t pid = 0;
     const int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
-        return false;
+        return std::nullopt;
     children.push_back(pid);
-    return true;
+    return pid;
 }
-
-class SystemShellImpl final : public Shell {
-public:
-    std::string CurrentDirectory() override
-    {
-        std::error_code error;
-        const std::filesystem::path cwd = std::filesystem::current_path(error);
-        return error ? std::string() : cwd.string();
-    }
-
-    bool PathExists(const std::string& path) override
-    {
-        struct stat st {};
-        return ::lstat(path.c_str(), &st) == 0;
-    }
-
-    bool CreateFolder(const std::string& path) override { return ::mkdir(path.c_str(), 0755) == 0; }
-
-    bool DeleteFile(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
-
-    void Sleep(int milliseconds) override
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    }
-
-    bool StartProgram(const std::string& program, const std::string& parameters) override
-    {
-        ReapFinishedChildren(m_children);
-        // A bare name means the file in the current directory, as the wizard
-        // expects; PATH is not searched for the program itself.
-        const std::string path = program.find('/') == std::string::npos ? "./" + program : program;
-        std::vector<std::string> argv{path};
-        if (IsWindowsExecutable(path)) {
-            const std::string wine = FindOnPath("wine");
-            if (wine.empty())
-                return false;
-            argv.insert(argv.begin(), wine);
-        }
-        for (std::string& word : SplitAtBlanks(parameters))
-            argv.push_back(std::move(word));
-        return Spawn(argv, false, m_children);
-    }
-
-    void OpenFolder(const std::string& path) override
-    {
-        ReapFinishedChildren(m_children);
-        const std::string opener = FindOnPath("xdg-open");
-        if (!opener.empty())
-            Spawn({opener, path}, true, m_children);
-    }
-
-private:
-    std::vector<pid_t> m_children;
-};
 
 } // namespace
 
-Shell& SystemShell()
+std::string LocalShell::CurrentDirectory()
 {
-    static SystemShellImpl shell;
-    return shell;
+    std::error_code error;
+    const std::filesystem::path cwd = std::filesystem::current_path(error);
+    return error ? std::string() : cwd.string();
+}
+
+bool LocalShell::PathExists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+NewFolder LocalShell::CreateFolder(const std::string& path)
+{
+    // mkdir either makes the folder or fails; the folder is held at once, so
+    // that what happens to its name afterwards cannot redirect our files.
+    if (::mkdir(path.c_str(), 0755) != 0)
+        return {errno == EEXIST, Folder()};
+    return {false, Folder::Hold(path)};
+}
+
+bool LocalShell::DeleteFile(const Folder& folder, const std::string& name)
+{
+    return folder.RemoveFile(name);
+}
+
+void LocalShell::Sleep(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+std::optional<ProgramId> LocalShell::StartProgram(const std::string& program, const std::string& parameters,
+                                                  const Folder& outputFolder, const std::string& outputName)
+{
+    ReapFinishedChildren(m_children);
+    // A bare name means the file in the current directory, as the wizard
+    // expects; PATH is not searched for the program itself.
+    const std::string path = program.find('/') == std::string::npos ? "./" + program : program;
+    std::vector<std::string> argv{path};
+    switch (KindOfProgram(path)) {
+    case ProgramKind::NotAProgram:
+        return std::nullopt;
+    case ProgramKind::Windows: {
+        const std::string wine = FindOnPath("wine");
+        if (wine.empty())
+            return std::nullopt;
+        argv.insert(argv.begin(), wine);
+        break;
+    }
+    case ProgramKind::Native:
+        break;
+    }
+    for (std::string& word : SplitAtBlanks(parameters))
+        argv.push_back(std::move(word));
+
+    const int output = outputFolder.CreateNewFile(outputName);
+    if (output < 0)
+        return std::nullopt;
+    const std::optional<pid_t> started = Spawn(argv, output, m_children);
+    ::close(output);
+    return started;
+}
+
+bool LocalShell::ProgramEnded(ProgramId program)
+{
+    const auto child = std::ranges::find(m_children, program);
+    if (child == m_children.end())
+        return true;  // collected already
+    if (::waitpid(program, nullptr, WNOHANG) == 0)
+        return false;
+    m_children.erase(child);
+    return true;
+}
+
+void LocalShell::OpenFolder(const std::string& path)
+{
+    ReapFinishedChildren(m_children);
+    const std::string opener = FindOnPath("xdg-open");
+    if (!opener.empty())
+        Spawn({opener, path}, -1, m_children);
 }
 
 } // namespace platform

@@ -13,9 +13,13 @@
 # (.hex, .cod), so the outputs are renamed; it always writes a listing, which
 # /l- asks not to keep, so it is removed (gpasm writes no error file, as /e-
 # asks). Its quiet switch would also hide the error messages, so gpasm is not
-# run quietly: errors and warnings reach the terminal Flintara was started
-# from, while its informational messages (bank reminders) stay hidden as /q+
-# asks.
+# run quietly: errors and warnings go to whoever started it (Flintara keeps
+# them in IGNITION.LOG in the project folder), while its informational
+# messages (bank reminders) stay hidden as /q+ asks.
+#
+# It takes nothing else: the path must be one Windows-style path (names
+# joined by backslashes, no control characters or other characters Windows
+# forbids in names), and outputs are only ever written over regular files.
 set -uo pipefail
 
 program=$(basename "$0")
@@ -25,8 +29,10 @@ fail() {
   exit "${2:-1}"
 }
 
-[[ $# -eq 4 && $1 == /e- && $2 == /l- && $3 == /q+ ]] ||
-  fail "usage: $program /e- /l- /q+ .\\FOLDER\\name" 2
+usage="usage: $program /e- /l- /q+ .\\FOLDER\\name"
+[[ $# -eq 4 && $1 == /e- && $2 == /l- && $3 == /q+ ]] || fail "$usage" 2
+name='[^\\/:*?"<>|[:cntrl:]]+'
+[[ $4 =~ ^(\.?\\)?($name\\)*$name$ ]] || fail "not one Windows-style path: $usage" 2
 command -v gpasm >/dev/null || fail "gpasm not found; install gputils (apt-get install gputils)" 127
 
 # The entry of a folder whose name equals the given one, ignoring case; an
@@ -69,13 +75,19 @@ stem=${source%.*}
 stem=${stem^^}
 
 cd "$folder" || fail "cannot enter $folder"
+# An output name taken by a folder, a link or anything else but a regular
+# file is left alone: the output would otherwise land inside or behind it.
+for output in "$stem.HEX" "$stem.COD"; do
+  [[ -L $output || ( -e $output && ! -f $output ) ]] &&
+    fail "$folder/$output exists and is not a regular file; remove it first"
+done
 rm -f -- "$stem.hex" "$stem.HEX" "$stem.cod" "$stem.COD" "$stem.lst"
-gpasm -w 1 -o "$stem.hex" "$source"
+gpasm -w 1 -o "$stem.hex" -- "$source"
 status=$?
 rm -f -- "$stem.lst"
 # The image comes last, so that whoever waits for IGNITION.HEX finds the
-# debugger file already under its final name.
-[[ -f $stem.cod ]] && mv -f -- "$stem.cod" "$stem.COD"
-[[ -f $stem.hex ]] && mv -f -- "$stem.hex" "$stem.HEX"
+# debugger file already under its final name. -T: never into a folder.
+[[ -f $stem.cod ]] && mv -fT -- "$stem.cod" "$stem.COD"
+[[ -f $stem.hex ]] && mv -fT -- "$stem.hex" "$stem.HEX"
 ((status == 0)) || fail "assembling $folder/$source failed" "$status"
 exit 0

@@ -55,12 +55,15 @@ TEST(MpasmAdapter, AssemblesTheSourceWhateverTheCaseIntoHexAndCodWithoutAListing
         const char* file;
         const char* source;
         const char* argument;
+        std::string stem = "IGNITION";
     };
     const Case cases[] = {
         {"IGN_0001", "IGNITION.ASM", kSource84, ".\\IGN_0001\\ignition"},
         {"IGN_0002", "ignition.asm", kSource84, ".\\IGN_0002\\ignition"},
         {"IGN_0003", "Ignition.Asm", kSource628, ".\\ign_0003\\IGNITION"},
         {"IGN_0004", "IGNITION.ASM", kSource628, ".\\IGN_0004\\ignition.asm"},
+        // A name like a switch still reaches gpasm as a file name.
+        {"IGN_0005", "-ignition.asm", kSource84, ".\\IGN_0005\\-ignition", "-IGNITION"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
@@ -71,16 +74,15 @@ TEST(MpasmAdapter, AssemblesTheSourceWhateverTheCaseIntoHexAndCodWithoutAListing
         const CommandRun run = RunShellCommand(Adapter(std::string("/e- /l- /q+ '") + c.argument + "'"), work.path());
 
         EXPECT_EQ(run.status, 0) << run.output;
-        const std::vector<std::string> expected = {"IGNITION.COD", "IGNITION.HEX", c.file};
-        std::vector<std::string> sorted = expected;
-        std::sort(sorted.begin(), sorted.end());
-        EXPECT_EQ(Names(work.path() / c.folder), sorted);
-        EXPECT_EQ(ReadWholeFile(work.path() / c.folder / "IGNITION.HEX"), ImageByGpasm(c.source));
+        std::vector<std::string> expected = {c.stem + ".COD", c.stem + ".HEX", c.file};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Names(work.path() / c.folder), expected);
+        EXPECT_EQ(ReadWholeFile(work.path() / c.folder / (c.stem + ".HEX")), ImageByGpasm(c.source));
         EXPECT_EQ(Names(work.path()), std::vector<std::string>{c.folder});
     }
 }
 
-TEST(MpasmAdapter, ErrorsReachTheTerminalAndLeaveNoImage)
+TEST(MpasmAdapter, ErrorsArePrintedAndLeaveNoImage)
 {
     TempDir work;
     fs::create_directory(work / "IGN_0001");
@@ -122,6 +124,10 @@ TEST(MpasmAdapter, RefusesAnyOtherCommandLineAndAMissingSource)
         {"/e- /l- '.\\IGN_0001\\ignition'", 2, "usage"},
         {"/e+ /l- /q+ '.\\IGN_0001\\ignition'", 2, "usage"},
         {"/e- /l- /q+ '.\\IGN_0001\\ignition' extra", 2, "usage"},
+        {"/e- /l- /q+ '.\\IGN_0001\\ignition\n-o/tmp/elsewhere.hex'", 2, "not one Windows-style path"},
+        {"/e- /l- /q+ './IGN_0001/ignition'", 2, "not one Windows-style path"},
+        {"/e- /l- /q+ '.\\IGN_0001\\ign*'", 2, "not one Windows-style path"},
+        {"/e- /l- /q+ ''", 2, "not one Windows-style path"},
         {"/e- /l- /q+ '.\\IGN_0009\\ignition'", 1, "no source file"},
         {"/e- /l- /q+ '.\\IGN_0001\\other'", 1, "no source file"},
     };
@@ -136,5 +142,37 @@ TEST(MpasmAdapter, RefusesAnyOtherCommandLineAndAMissingSource)
         EXPECT_EQ(run.status, c.status) << run.output;
         EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
         EXPECT_EQ(Names(work / "IGN_0001"), std::vector<std::string>{"IGNITION.ASM"});
+    }
+}
+
+TEST(MpasmAdapter, LeavesAnOutputNameThatIsNotARegularFileAlone)
+{
+    struct Case {
+        const char* name;
+        bool folder;  // a folder of that name; otherwise a link to a file outside
+    };
+    const Case cases[] = {{"IGNITION.HEX", true}, {"IGNITION.COD", true}, {"IGNITION.HEX", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir work, outside;
+        fs::create_directory(work / "IGN_0001");
+        std::ofstream(work / "IGN_0001/IGNITION.ASM", std::ios::binary) << kSource84;
+        std::ofstream(outside / "kept") << "kept";
+        if (c.folder)
+            fs::create_directory(work.path() / "IGN_0001" / c.name);
+        else
+            fs::create_symlink(outside / "kept", work.path() / "IGN_0001" / c.name);
+
+        const CommandRun run = RunShellCommand(Adapter("/e- /l- /q+ '.\\IGN_0001\\ignition'"), work.path());
+
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(std::string(c.name) + " exists and is not a regular file"), std::string::npos)
+            << run.output;
+        EXPECT_EQ(Names(work / "IGN_0001"), (std::vector<std::string>{"IGNITION.ASM", c.name}));
+        if (c.folder) {
+            EXPECT_TRUE(fs::is_empty(work.path() / "IGN_0001" / c.name));
+        }
+        EXPECT_EQ(Names(outside.path()), std::vector<std::string>{"kept"});
+        EXPECT_EQ(ReadWholeFile(outside / "kept"), "kept");
     }
 }

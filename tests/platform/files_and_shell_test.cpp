@@ -3,8 +3,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <sys/stat.h>
 #include <thread>
 
+#include "platform/folder.h"
 #include "platform/output_file.h"
 #include "platform/shell.h"
 #include "tests/support/file_bytes.h"
@@ -18,11 +20,14 @@ void WriteExecutable(const std::string& path, const std::string& text)
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
 }
 
-// Waits for a file that a started program writes, for at most five seconds.
-bool WaitForFile(const std::string& path)
+namespace fs = std::filesystem;
+using test_support::ReadWholeFile;
+
+// Waits for a started program to end, for at most ten seconds.
+bool WaitForEnd(platform::Shell& shell, platform::ProgramId program)
 {
-    for (int i = 0; i < 100; ++i) {
-        if (std::filesystem::exists(path) && !test_support::ReadWholeFile(path).empty())
+    for (int i = 0; i < 200; ++i) {
+        if (shell.ProgramEnded(program))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -42,7 +47,7 @@ TEST(OutputFile, WritesBytesUntranslatedAndTruncatesAnOldFile)
     EXPECT_TRUE(file.Write(bytes.substr(0, 6)));
     EXPECT_TRUE(file.Write(bytes.substr(6)));
     EXPECT_TRUE(file.Close());
-    EXPECT_EQ(test_support::ReadWholeFile(path), bytes);
+    EXPECT_EQ(ReadWholeFile(path), bytes);
 }
 
 TEST(OutputFile, ReportsEveryKindOfFailure)
@@ -61,62 +66,152 @@ TEST(OutputFile, ReportsEveryKindOfFailure)
     EXPECT_FALSE(full.Close());
 }
 
-TEST(SystemShell, FilesAndFolders)
+TEST(OutputFile, CreatesOnlyANewFileInsideAHeldFolder)
+{
+    TempDir dir, elsewhere;
+    fs::create_directory(dir / "project");
+    const platform::Folder folder = platform::Folder::Hold(dir / "project");
+    ASSERT_TRUE(folder.IsHeld());
+    std::ofstream(dir / "project/old.asm") << "kept";
+    std::ofstream(elsewhere / "target.asm") << "kept";
+    fs::create_symlink(elsewhere / "target.asm", dir / "project/link.asm");
+    fs::create_symlink(elsewhere / "new.asm", dir / "project/dangling.asm");
+
+    for (const char* name : {"old.asm", "link.asm", "dangling.asm"}) {
+        SCOPED_TRACE(name);
+        platform::OutputFile file;
+        EXPECT_FALSE(file.Create(folder, name));
+        EXPECT_FALSE(file.Write("lost"));
+    }
+    EXPECT_EQ(ReadWholeFile(dir / "project/old.asm"), "kept");
+    EXPECT_EQ(ReadWholeFile(elsewhere / "target.asm"), "kept");
+    EXPECT_FALSE(fs::exists(elsewhere / "new.asm"));
+
+    platform::OutputFile file;
+    ASSERT_TRUE(file.Create(folder, "IGNITION.ASM"));
+    EXPECT_TRUE(file.Write("source"));
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(ReadWholeFile(dir / "project/IGNITION.ASM"), "source");
+}
+
+TEST(Folder, HoldsOnlyAFolderAndKeepsWorkingInItWhenItsNameIsTakenOver)
+{
+    TempDir dir, elsewhere;
+    std::ofstream(dir / "file_not_folder") << "x";
+    fs::create_directory_symlink(elsewhere.path(), dir / "link");
+    for (const char* name : {"file_not_folder", "link", "missing"})
+        EXPECT_FALSE(platform::Folder::Hold(dir / name).IsHeld()) << name;
+
+    fs::create_directory(dir / "IGN_0001");
+    const platform::Folder folder = platform::Folder::Hold(dir / "IGN_0001");
+    ASSERT_TRUE(folder.IsHeld());
+    EXPECT_TRUE(folder.IsStillAtItsPath());
+    // Renamed away and a link to another folder put in its place.
+    fs::rename(dir / "IGN_0001", dir / "moved");
+    fs::create_directory_symlink(elsewhere.path(), dir / "IGN_0001");
+    EXPECT_FALSE(folder.IsStillAtItsPath());
+
+    const int fd = folder.CreateNewFile("IGNITION.LOG");
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, "12345\nlast line\n", 16), 16);
+    ::close(fd);
+    EXPECT_TRUE(folder.HasRegularFile("IGNITION.LOG"));
+    EXPECT_EQ(folder.ReadTail("IGNITION.LOG", 10), "last line\n");
+    EXPECT_EQ(folder.ReadTail("IGNITION.LOG", 100), "12345\nlast line\n");
+    EXPECT_TRUE(fs::exists(dir / "moved/IGNITION.LOG"));
+    EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+
+    // Neither a pipe nor a link counts as a file or is read; the pipe does
+    // not make the reader wait for a writer.
+    ASSERT_EQ(::mkfifo((dir / "moved/pipe").c_str(), 0644), 0);
+    fs::create_symlink(dir / "moved/IGNITION.LOG", dir / "moved/link");
+    for (const char* name : {"pipe", "link", "missing"}) {
+        EXPECT_FALSE(folder.HasRegularFile(name)) << name;
+        EXPECT_EQ(folder.ReadTail(name, 100), "") << name;
+    }
+    EXPECT_TRUE(folder.RemoveFile("IGNITION.LOG"));
+    EXPECT_FALSE(folder.RemoveFile("IGNITION.LOG"));
+    EXPECT_FALSE(fs::exists(dir / "moved/IGNITION.LOG"));
+}
+
+TEST(LocalShell, FilesAndFolders)
 {
     TempDir dir;
-    platform::Shell& shell = platform::SystemShell();
+    platform::LocalShell shell;
     {
         ScopedCurrentDir inside(dir.path());
-        EXPECT_EQ(std::filesystem::path(shell.CurrentDirectory()), std::filesystem::canonical(dir.path()));
+        EXPECT_EQ(fs::path(shell.CurrentDirectory()), fs::canonical(dir.path()));
     }
-    const std::string folder = dir / "IGN_0001";
-    EXPECT_FALSE(shell.PathExists(folder));
-    EXPECT_TRUE(shell.CreateFolder(folder));
-    EXPECT_TRUE(shell.PathExists(folder));
-    EXPECT_FALSE(shell.CreateFolder(folder)) << "an existing folder is not created again";
-    const std::string file = dir / "IGN_0001/IGNITION.COD";
-    std::ofstream(file) << "x";
-    EXPECT_TRUE(shell.PathExists(file));
-    EXPECT_TRUE(shell.DeleteFile(file));
-    EXPECT_FALSE(shell.PathExists(file));
-    EXPECT_FALSE(shell.DeleteFile(file));
+    const std::string path = dir / "IGN_0001";
+    EXPECT_FALSE(shell.PathExists(path));
+    platform::NewFolder created = shell.CreateFolder(path);
+    EXPECT_FALSE(created.existed);
+    ASSERT_TRUE(created.folder.IsHeld());
+    EXPECT_TRUE(shell.PathExists(path));
+    // A second creator learns that it is someone else's, and holds nothing.
+    const platform::NewFolder again = shell.CreateFolder(path);
+    EXPECT_TRUE(again.existed);
+    EXPECT_FALSE(again.folder.IsHeld());
+    // Another failure is no "existed".
+    const platform::NewFolder nowhere = shell.CreateFolder(dir / "no/such/parent");
+    EXPECT_FALSE(nowhere.existed);
+    EXPECT_FALSE(nowhere.folder.IsHeld());
+
+    std::ofstream(dir / "IGN_0001/IGNITION.COD") << "x";
+    EXPECT_TRUE(shell.PathExists(dir / "IGN_0001/IGNITION.COD"));
+    EXPECT_TRUE(shell.DeleteFile(created.folder, "IGNITION.COD"));
+    EXPECT_FALSE(shell.PathExists(dir / "IGN_0001/IGNITION.COD"));
+    EXPECT_FALSE(shell.DeleteFile(created.folder, "IGNITION.COD"));
 
     const auto start = std::chrono::steady_clock::now();
     shell.Sleep(120);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(120));
 }
 
-TEST(SystemShell, StartsAProgramWithItsWordsAsArgumentsAndNoShell)
+TEST(LocalShell, StartsAProgramWithItsWordsAsArgumentsAndItsOutputInAFile)
 {
     TempDir dir;
     ScopedCurrentDir inside(dir.path());
-    WriteExecutable(dir / "TOOL.EXE", "#!/bin/sh\nprintf '%s|' \"$@\" > args.tmp && mv args.tmp args.txt\n");
+    fs::create_directory(dir / "out");
+    const platform::Folder out = platform::Folder::Hold(dir / "out");
+    platform::LocalShell shell;
+    WriteExecutable(dir / "TOOL.EXE",
+                    "#!/bin/sh\nprintf '%s|' \"$@\"\necho ' to stderr' >&2\nread line && echo read\n");
     // Blanks split the words; everything else, quotes and $ included, reaches
-    // the program literally because no shell reads the line.
-    EXPECT_TRUE(platform::SystemShell().StartProgram("TOOL.EXE", "/e- /l-  .\\IGN_0001\\ignition $HOME;touch_x"));
-    ASSERT_TRUE(WaitForFile(dir / "args.txt"));
-    EXPECT_EQ(test_support::ReadWholeFile(dir / "args.txt"), "/e-|/l-|.\\IGN_0001\\ignition|$HOME;touch_x|");
-    EXPECT_FALSE(std::filesystem::exists(dir / "touch_x"));
+    // the program literally because no shell reads the line. Its input is
+    // empty, so reading does not wait for a terminal.
+    const auto program =
+        shell.StartProgram("TOOL.EXE", "/e- /l-  .\\IGN_0001\\ignition $HOME;touch_x", out, "TOOL.LOG");
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(WaitForEnd(shell, *program));
+    EXPECT_TRUE(shell.ProgramEnded(*program));
+    EXPECT_EQ(ReadWholeFile(dir / "out/TOOL.LOG"), "/e-|/l-|.\\IGN_0001\\ignition|$HOME;touch_x| to stderr\n");
+    EXPECT_FALSE(fs::exists(dir / "touch_x"));
 
-    EXPECT_FALSE(platform::SystemShell().StartProgram("MISSING.EXE", ""));
+    // The output file must be new.
+    EXPECT_FALSE(shell.StartProgram("TOOL.EXE", "", out, "TOOL.LOG"));
+    EXPECT_FALSE(shell.StartProgram("MISSING.EXE", "", out, "MISSING.LOG"));
 }
 
-TEST(SystemShell, AWindowsProgramNeedsWine)
+TEST(LocalShell, AWindowsProgramNeedsWine)
 {
     TempDir dir;
     ScopedCurrentDir inside(dir.path());
+    const platform::Folder out = platform::Folder::Hold(dir.path());
+    platform::LocalShell shell;
     WriteExecutable(dir / "MPASM.EXE", "MZ\x90\x00 not a real program");
     const char* oldPath = std::getenv("PATH");
     const std::string saved = oldPath ? oldPath : "";
     // With no wine on the path the start fails instead of running the file.
     ::setenv("PATH", dir.path().c_str(), 1);
-    EXPECT_FALSE(platform::SystemShell().StartProgram("MPASM.EXE", "/q+"));
+    EXPECT_FALSE(shell.StartProgram("MPASM.EXE", "/q+", out, "first.log"));
     // Opening a folder without a file manager is quietly nothing.
-    platform::SystemShell().OpenFolder(dir.path().string());
+    shell.OpenFolder(dir.path().string());
     // A stand-in wine shows the program and its words go through it.
-    WriteExecutable(dir / "wine", "#!/bin/sh\nprintf '%s|' \"$@\" > wine.tmp && /bin/mv wine.tmp wine.txt\n");
-    EXPECT_TRUE(platform::SystemShell().StartProgram("MPASM.EXE", "/q+ a"));
+    WriteExecutable(dir / "wine", "#!/bin/sh\nprintf '%s|' \"$@\"\n");
+    const auto program = shell.StartProgram("MPASM.EXE", "/q+ a", out, "second.log");
     ::setenv("PATH", saved.c_str(), 1);
-    ASSERT_TRUE(WaitForFile(dir / "wine.txt"));
-    EXPECT_EQ(test_support::ReadWholeFile(dir / "wine.txt"), "./MPASM.EXE|/q+|a|");
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(WaitForEnd(shell, *program));
+    EXPECT_EQ(ReadWholeFile(dir / "second.log"), "./MPASM.EXE|/q+|a|");
 }

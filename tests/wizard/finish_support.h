@@ -1,8 +1,8 @@
 #pragma once
 // Helpers for the tests that press Finish with the real shell services: stand-in
 // programs (a file manager first on PATH that notes the folders it is asked to
-// open, an assembler that notes its command line), and the source that the
-// generation core writes for a finished run.
+// open, an assembler that notes its command line and can be held running), and
+// the source that the generation core writes for a finished run.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,15 +55,22 @@ public:
     std::string FoldersOpened() const { return ReadWholeFile(m_dir / "opened.log"); }
 
     // An MPASM.EXE in `folder` that notes its command line and leaves the
-    // debugger file in the project folder it was given, as the assembler does.
-    void PutRecordingAssembler(const fs::path& folder) const
+    // debugger file and the image in the project folder it was given, as the
+    // assembler does. When it is held, it notes its command line at once but
+    // does its work only once released (or after twenty seconds).
+    void PutRecordingAssembler(const fs::path& folder, bool held = false) const
     {
         WriteScript(folder / "MPASM.EXE",
                     "#!/bin/sh\n"
                     "printf '%s\\n' \"$*\" >> '" + (m_dir / "assembler.log") + "'\n"
-                    "project=$(printf '%s' \"$4\" | tr '\\\\' '/')\n"
-                    ": > \"${project%/*}/IGNITION.COD\"\n");
+                    + (held ? "i=0; while [ ! -e '" + (m_dir / "release") + "' ] && [ $i -lt 400 ]; do "
+                              "sleep 0.05; i=$((i+1)); done\n"
+                            : "")
+                    + "project=$(printf '%s' \"$4\" | tr '\\\\' '/')\n"
+                    ": > \"${project%/*}/IGNITION.COD\"\n"
+                    "printf ':00000001FF\\r\\n' > \"${project%/*}/IGNITION.HEX\"\n");
     }
+    void ReleaseAssembler() const { std::ofstream(m_dir / "release") << ""; }
     std::string AssemblerCommandLines() const { return ReadWholeFile(m_dir / "assembler.log"); }
 
 private:

@@ -3,6 +3,7 @@
 // window, the message and the end of the wizard.
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -170,6 +171,55 @@ TEST_F(ResultPage, FinishStartsTheAssemblerInTheWorkingDirectoryAndRemovesItsDeb
     EXPECT_FALSE(fs::exists(work.path() / "IGN_0001/IGNITION.COD"));
     EXPECT_TRUE(WaitFor([&] { return !programs.FoldersOpened().empty(); }));
     EXPECT_TRUE(boxes.calls.empty());
+    EXPECT_TRUE(Closed());
+}
+
+TEST_F(ResultPage, WhileFinishWaitsTheWindowAnswersButNeitherASecondFinishNorACancelActs)
+{
+    programs.PutRecordingAssembler(work.path(), true);
+    bool tried = false;
+    QTimer whileWaiting;
+    QObject::connect(&whileWaiting, &QTimer::timeout, [&] {
+        if (tried || programs.AssemblerCommandLines().empty())
+            return;
+        tried = true;
+        EXPECT_FALSE(frame->isEnabled());
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        Click(kFinish);
+        Click(kBack);
+        QTest::keyClick(frame, Qt::Key_Escape);
+        frame->close();  // the close box
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_EQ(frame->m_nCurPage, CMasterDlg::kPageResult);
+        programs.ReleaseAssembler();
+    });
+    whileWaiting.start(20);
+
+    Click(kFinish);
+
+    EXPECT_TRUE(tried);
+    EXPECT_EQ(programs.AssemblerCommandLines(), "/e- /l- /q+ .\\IGN_0001\\ignition\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(work.path()), fs::directory_iterator()), 2);  // and MPASM.EXE
+    EXPECT_TRUE(boxes.calls.empty());
+    EXPECT_TRUE(Closed());
+    EXPECT_TRUE(frame->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ResultPage, AnAssemblerThatFailsIsReportedWithWhatItPrinted)
+{
+    finish_support::WriteScript(work.path() / "MPASM.EXE",
+                                "#!/bin/sh\necho 'IGNITION.ASM:12: error: unknown opcode' >&2\nexit 1\n");
+    Click(kFinish);
+
+    ExpectOneBox("Не удалось создать файл прошивки микроконтроллера IGNITION.HEX,\n"
+                 "т.к. программа компилятор MPASM.EXE завершилась с ошибками.\n\n"
+                 "Последние строки вывода компилятора (IGN_0001/IGNITION.LOG):\n"
+                 "IGNITION.ASM:12: error: unknown opcode");
+    ExpectSourceOfThisRun("IGN_0001");
+    EXPECT_EQ(ReadWholeFile(work.path() / "IGN_0001/IGNITION.LOG"), "IGNITION.ASM:12: error: unknown opcode\n");
+    EXPECT_TRUE(WaitFor([&] { return !programs.FoldersOpened().empty(); }));
     EXPECT_TRUE(Closed());
 }
 

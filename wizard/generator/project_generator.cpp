@@ -1,6 +1,9 @@
 #include "wizard/generator/project_generator.h"
 
+#include <vector>
+
 #include "platform/format.h"
+#include "platform/output_file.h"
 #include "wizard/generator/source_writer.h"
 
 using platform::Format;
@@ -12,29 +15,41 @@ constexpr int kLastFolderNumber = 9999;
 // Pauses of the action, in milliseconds.
 constexpr int kFolderSettleMs = 500;
 constexpr int kSourcePollMs = 1000;
-constexpr int kAssemblerRunMs = 2000;
 constexpr int kAfterDeleteMs = 500;
+// How much of the end of the assembler's output is read for the message.
+constexpr std::size_t kOutputTailBytes = 4096;
+
+constexpr const char* kImageName = "IGNITION.HEX";
+constexpr const char* kDebuggerFileName = "IGNITION.COD";
 
 std::string PathIn(const std::string& folder, const std::string& name)
 {
     return Format("%s/%s", folder.c_str(), name.c_str());
 }
 
-// Creates the first free IGN_nnnn (a file of that name counts as taken) and
-// returns its name. The folder counts as created when it exists a moment
-// after the create call, whatever the call itself reported.
-std::optional<std::string> CreateProjectFolder(Shell& shell, const std::string& currentDir)
+struct ProjectFolder {
+    std::string name;  // IGN_nnnn
+    platform::Folder folder;
+};
+
+// Claims the first free IGN_nnnn (a file of that name counts as taken) and
+// holds it. Creating the folder is the claim: when another run made it first,
+// the next number is taken. The folder counts as created when, a moment
+// later, its name still names the folder this run made.
+std::optional<ProjectFolder> CreateProjectFolder(Shell& shell, const std::string& currentDir)
 {
     for (int number = 1; number <= kLastFolderNumber; ++number) {
         const std::string name = Format("IGN_%.4i", number);
         const std::string path = PathIn(currentDir, name);
         if (shell.PathExists(path))
             continue;
-        shell.CreateFolder(path);
+        platform::NewFolder created = shell.CreateFolder(path);
+        if (created.existed)
+            continue;
         shell.Sleep(kFolderSettleMs);
-        if (!shell.PathExists(path))
+        if (!created.folder.IsStillAtItsPath())
             return std::nullopt;
-        return name;
+        return ProjectFolder{name, std::move(created.folder)};
     }
     return std::nullopt;
 }
@@ -50,36 +65,92 @@ bool WaitForFile(Shell& shell, const std::string& path)
     return false;
 }
 
+// The last lines the assembler printed, fit for a message box: carriage
+// returns dropped, other control characters made blanks, blank lines at the
+// end left out. Empty when it printed nothing.
+std::string EndOfOutput(const platform::Folder& folder, const std::string& folderName)
+{
+    std::string tail = folder.ReadTail(kAssemblerOutputName, kOutputTailBytes);
+    if (tail.size() == kOutputTailBytes)
+        tail.erase(0, tail.find('\n') + 1);  // the first line is cut; without a line end, keep it all
+    std::vector<std::string> lines(1);
+    for (const char c : tail) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n')
+            lines.emplace_back();
+        else if (c != '\r')
+            lines.back() += (byte < 0x20 && c != '\t') || byte == 0x7F ? ' ' : c;
+    }
+    while (!lines.empty() && lines.back().find_first_not_of(" \t") == std::string::npos)
+        lines.pop_back();
+    if (lines.empty())
+        return {};
+    std::string end = Format(kAssemblerOutputHeading, folderName.c_str());
+    const std::size_t first = lines.size() > kAssemblerOutputLines ? lines.size() - kAssemblerOutputLines : 0;
+    for (std::size_t i = first; i < lines.size(); ++i)
+        end += (i > first ? "\n" : "") + lines[i];
+    return end;
+}
+
+// Starts the assembler on the project and waits, within the limit, for it to
+// end; then removes its debugger file. Returns what went wrong, with the end
+// of its output, or nothing when it left the image.
+std::optional<std::string> RunAssembler(Shell& shell, const ProjectFolder& project, int limitMs)
+{
+    const platform::Folder& folder = project.folder;
+    const std::optional<platform::ProgramId> run = shell.StartProgram(
+        kAssemblerName, Format(kAssemblerParameters, project.name.c_str()), folder, kAssemblerOutputName);
+    bool ended = run && shell.ProgramEnded(*run);
+    for (int waited = 0; run && !ended && waited < limitMs; waited += kAssemblerPollMs) {
+        shell.Sleep(kAssemblerPollMs);
+        ended = shell.ProgramEnded(*run);
+    }
+    shell.DeleteFile(folder, kDebuggerFileName);
+    shell.Sleep(kAfterDeleteMs);
+
+    std::string failure;
+    if (!run)
+        failure = kAssemblerNotStartedMessage;
+    else if (!ended)
+        failure = Format(kAssemblerStillRunningMessage, (limitMs + 999) / 1000);
+    else if (!folder.HasRegularFile(kImageName))
+        failure = kAssemblerFailedMessage;
+    else
+        return std::nullopt;
+    return failure + EndOfOutput(folder, project.name);
+}
+
 } // namespace
 
 std::optional<std::string> GenerateProject(Shell& shell, const WizardSettings& settings, const WizardCurves& curves,
-                                           const std::tm& localTime)
+                                           const std::tm& localTime, int assemblerLimitMs)
 {
     // Without a current directory the paths would point at the file system's
     // root; treat it as a folder that cannot be created.
     const std::string currentDir = shell.CurrentDirectory();
     if (currentDir.empty())
         return kFolderFailedMessage;
-    const std::optional<std::string> name = CreateProjectFolder(shell, currentDir);
-    if (!name)
+    const std::optional<ProjectFolder> project = CreateProjectFolder(shell, currentDir);
+    if (!project)
         return kFolderFailedMessage;
 
-    const std::string folder = PathIn(currentDir, *name);
-    const std::string source = PathIn(folder, kSourceFileName);
-    if (WriteIgnitionSource(source, settings, curves, localTime) != 1 || !WaitForFile(shell, source))
+    // The source is made new inside the held folder, never through a link.
+    const std::string& folderPath = project->folder.Path();
+    platform::OutputFile source;
+    source.Create(project->folder, kSourceFileName);
+    if (WriteIgnitionSource(source, settings, curves, localTime) != 1
+        || !WaitForFile(shell, PathIn(folderPath, kSourceFileName)))
         return kSourceFailedMessage;
+    // The assembler and the folder window find the folder by its name, which
+    // must therefore still name this run's folder.
+    if (!project->folder.IsStillAtItsPath())
+        return kFolderFailedMessage;
 
     std::optional<std::string> failure;
-    if (shell.PathExists(PathIn(currentDir, kAssemblerName))) {
-        // The assembler is not awaited: it gets a fixed time, then its
-        // debugger file is removed, whether or not it has finished.
-        shell.StartProgram(kAssemblerName, Format(kAssemblerParameters, name->c_str()));
-        shell.Sleep(kAssemblerRunMs);
-        shell.DeleteFile(PathIn(folder, "IGNITION.COD"));
-        shell.Sleep(kAfterDeleteMs);
-    } else {
+    if (shell.PathExists(PathIn(currentDir, kAssemblerName)))
+        failure = RunAssembler(shell, *project, assemblerLimitMs);
+    else
         failure = kNoAssemblerMessage;
-    }
-    shell.OpenFolder(folder);
+    shell.OpenFolder(folderPath);
     return failure;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The Finish action without its window: a new numbered project folder in the
-// current directory, the firmware source in it, the assembler started on it
-// when it lies in the current directory, the folder opened. The caller shows
-// the message it returns, if any, and closes the wizard.
+// current directory, the firmware source in it, the assembler run on it when
+// it lies in the current directory, the folder opened. The caller shows the
+// message it returns, if any, and closes the wizard.
+#include <cstddef>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -16,19 +17,43 @@ inline constexpr const char* kSourceFailedMessage = "Не удалось соз�
 inline constexpr const char* kNoAssemblerMessage =
     "Не удалось создать файл прошивки микроконтроллера IGNITION.HEX,\n"
     "т.к. отсутствует программа компилятор MPASM.EXE.";
+// The assembler is there but leaves no image: it could not be started, it
+// ended without the image, or it was still running when the wait ended (the
+// "%i" is the wait in seconds).
+inline constexpr const char* kAssemblerNotStartedMessage =
+    "Не удалось создать файл прошивки микроконтроллера IGNITION.HEX,\n"
+    "т.к. не удалось запустить программу компилятор MPASM.EXE.";
+inline constexpr const char* kAssemblerFailedMessage =
+    "Не удалось создать файл прошивки микроконтроллера IGNITION.HEX,\n"
+    "т.к. программа компилятор MPASM.EXE завершилась с ошибками.";
+inline constexpr const char* kAssemblerStillRunningMessage =
+    "Не удалось создать файл прошивки микроконтроллера IGNITION.HEX,\n"
+    "т.к. программа компилятор MPASM.EXE всё ещё работает спустя %i с.";
+// Follows those three when the assembler printed anything: the project
+// folder's name for the "%s", then the last lines it printed.
+inline constexpr const char* kAssemblerOutputHeading = "\n\nПоследние строки вывода компилятора (%s/IGNITION.LOG):\n";
+inline constexpr std::size_t kAssemblerOutputLines = 10;
 
 // The assembler, looked for in the current directory, and its parameters; the
 // "%s" is the project folder's name. The assembler reads the source path in
 // this form, so it stays the same on every system.
 inline constexpr const char* kAssemblerName = "MPASM.EXE";
 inline constexpr const char* kAssemblerParameters = "/e- /l- /q+ .\\%s\\ignition";
+// Where the assembler's output (both streams) goes, in the project folder.
+inline constexpr const char* kAssemblerOutputName = "IGNITION.LOG";
 
 // How long to wait for the written source to appear before giving up.
 inline constexpr int kSourceWaitLimitMs = 10000;
+// How long to wait for the assembler to end: its Windows original, started
+// through wine, can take many seconds on its first start.
+inline constexpr int kAssemblerLimitMs = 60000;
+// How often to look whether it has ended meanwhile.
+inline constexpr int kAssemblerPollMs = 100;
 
 // Runs the whole action; localTime goes into the source's header. Returns the
-// message of the first failure, or nothing when every step succeeded. A
-// failure skips the later file steps; a missing assembler still opens the
-// folder. Whatever was created stays.
+// message of the first failure, or nothing when every step succeeded and the
+// assembler left IGNITION.HEX. A failure skips the later file steps; a missing
+// or failing assembler still opens the folder. Whatever was created stays.
 std::optional<std::string> GenerateProject(platform::Shell& shell, const WizardSettings& settings,
-                                           const WizardCurves& curves, const std::tm& localTime);
+                                           const WizardCurves& curves, const std::tm& localTime,
+                                           int assemblerLimitMs = kAssemblerLimitMs);

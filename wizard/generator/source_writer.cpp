@@ -260,6 +260,12 @@ int WriteIgnitionSource(const std::string& path, const WizardSettings& settings,
     platform::OutputFile file;
     if (!file.Open(path))
         return 0;
+    return WriteIgnitionSource(file, settings, curves, localTime);
+}
+
+int WriteIgnitionSource(platform::OutputFile& file, const WizardSettings& settings, const WizardCurves& curves,
+                        const std::tm& localTime)
+{
     const Plan plan = PlanIgnitionSource(settings, curves, localTime);
     bool ok = plan.complete;
     for (const Piece& piece : plan.pieces) {

@@ -1,6 +1,8 @@
 #include "wizard/pages/result_page.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <ctime>
 
 #include "platform/shell.h"
@@ -42,6 +44,18 @@ std::tm LocalTimeNow()
     return local;
 }
 
+// The machine's services, with every pause of Finish spent in an event loop:
+// the window keeps painting and moving while the assembler runs.
+class ResponsiveShell final : public platform::LocalShell {
+public:
+    void Sleep(int milliseconds) override
+    {
+        QEventLoop wait;
+        QTimer::singleShot(milliseconds, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+};
+
 } // namespace
 
 CPage6::CPage6(WizardFrame& frame) : CWizardPage(frame, kResultTemplate, LastPageState("Сохранение результата")) {}
@@ -71,12 +85,28 @@ void CPage6::UpdateControls()
 
 int CPage6::GenerateProject()
 {
+    // The window answers events while Finish waits; with the frame disabled
+    // its buttons and keys do nothing, and OnCancel refuses the close box.
+    if (m_bFinishing)
+        return 0;
+    m_bFinishing = true;
+    QWidget* const frame = window();
+    frame->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::optional<std::string> failure = ::GenerateProject(platform::SystemShell(), m_pMasterDlg->Settings(),
-                                                                 m_pMasterDlg->Curves(), LocalTimeNow());
+    ResponsiveShell shell;
+    const std::optional<std::string> failure =
+        ::GenerateProject(shell, m_pMasterDlg->Settings(), m_pMasterDlg->Curves(), LocalTimeNow());
     QApplication::restoreOverrideCursor();
+    frame->setEnabled(true);
     if (failure)
         platform::MessageBox(this, *failure, "Ошибка", platform::kMbIconStop);
     m_pMasterDlg->CloseWizard();
+    m_bFinishing = false;
     return 0;
+}
+
+void CPage6::OnCancel()
+{
+    if (!m_bFinishing)
+        CWizardPage::OnCancel();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The result page: says that everything for the firmware has been gathered and
 // shows the summary of all choices. Finish generates the project and closes
-// the wizard; Escape and the close box close it without writing anything.
+// the wizard; Escape and the close box close it without writing anything
+// (while Finish runs they do nothing).
 #include <string>
 
 #include "wizard/pages/wizard_page.h"
@@ -14,6 +15,8 @@ public:
     explicit CPage6(WizardFrame& frame);
 
     int OnWizardFinish() override { return GenerateProject(); }
+    // Closes the wizard, except while Finish runs.
+    void OnCancel() override;
     // Writes the project, reports the first failure and closes the wizard.
     int GenerateProject();
 
@@ -26,4 +29,6 @@ protected:
 
 private:
     void UpdateControls();
+
+    bool m_bFinishing = false;
 };

@@ -1,0 +1,46 @@
+#pragma once
+// A folder held open by its handle. Files are made, tested, read and removed
+// in this very folder even when its name comes to mean something else while it
+// is held (the folder renamed, or replaced by a link to another one), and a
+// link inside it is never followed.
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+class Folder {
+public:
+    Folder() = default;
+    ~Folder();
+    Folder(Folder&& other) noexcept;
+    Folder& operator=(Folder&& other) noexcept;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    // Holds the folder at path. A link there is not followed, and anything
+    // that is not a folder leaves the result unheld.
+    static Folder Hold(const std::string& path);
+
+    bool IsHeld() const { return m_fd >= 0; }
+    // The path it was held by.
+    const std::string& Path() const { return m_path; }
+    // Whether that path still names this folder itself, not a link or
+    // something put in its place.
+    bool IsStillAtItsPath() const;
+
+    // Creates a new file inside for writing and returns its descriptor
+    // (closed on exec), or -1. An existing file or link of that name is an
+    // error: nothing is truncated and no link followed.
+    int CreateNewFile(const std::string& name) const;
+    bool RemoveFile(const std::string& name) const;
+    bool HasRegularFile(const std::string& name) const;
+    // Up to the last maxBytes bytes of a regular file inside; empty when
+    // there is none.
+    std::string ReadTail(const std::string& name, std::size_t maxBytes) const;
+
+private:
+    int m_fd = -1;
+    std::string m_path;
+};
+
+} // namespace platform
