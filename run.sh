@@ -2,6 +2,7 @@
 # Installs what is missing, builds the programs and starts the wizard in the
 # current directory, where it creates its IGN_nnnn project folders; an
 # MPASM.EXE stand-in that runs gpasm is put there unless one is already there.
+# run.sh Flintara IGN_0003 starts the wizard with that earlier project loaded.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/tools/deps.sh"
@@ -21,7 +22,7 @@ case "$program" in
       chmod +x MPASM.EXE
       echo "Put the gpasm stand-in for MPASM.EXE into $PWD." >&2
     fi
-    exec "$root/build/release/wizard/app/Flintara" ;;
+    exec "$root/build/release/wizard/app/Flintara" "${@:2}" ;;
   Quorrel) exec "$root/build/release/calculator/app/Quorrel" ;;
   *) echo "Unknown program $program (Flintara or Quorrel)." >&2; exit 2 ;;
 esac

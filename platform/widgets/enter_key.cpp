@@ -1,5 +1,6 @@
 #include "platform/widgets/enter_key.h"
 
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QWidget>
@@ -9,9 +10,10 @@ namespace {
 
 bool IsPopup(const QWidget* window) { return window->windowType() == Qt::Popup; }
 bool IsMessageBox(const QWidget* window) { return qobject_cast<const QMessageBox*>(window) != nullptr; }
+bool IsFileDialog(const QWidget* window) { return qobject_cast<const QFileDialog*>(window) != nullptr; }
 
 // The windows in which Enter does what it does in every other program.
-constexpr bool (*kWindowsKeepingEnter[])(const QWidget*) = {IsPopup, IsMessageBox};
+constexpr bool (*kWindowsKeepingEnter[])(const QWidget*) = {IsPopup, IsMessageBox, IsFileDialog};
 
 } // namespace
 

@@ -2,7 +2,8 @@
 // Both programs give the Enter key a meaning of their own in their windows
 // (nothing in the wizard, "calculate" in the calculator). Some windows keep
 // the usual meaning: an open drop-down list or menu chooses its highlighted
-// item, a message box presses its button.
+// item, a message box presses its button, a file dialog opens what is typed
+// or selected.
 class QEvent;
 class QObject;
 

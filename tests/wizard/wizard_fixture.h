@@ -10,12 +10,28 @@
 #include "tests/support/message_box_recorder.h"
 #include "wizard/app/master_app.h"
 #include "wizard/app/master_dlg.h"
+#include "wizard/pages/project_chooser.h"
+
+// Answers the welcome page's question for an earlier project with `answer`
+// (nothing: the user cancelled) and counts the questions.
+class FakeProjectChooser : public ProjectChooser {
+public:
+    std::optional<std::string> ChooseProject(QWidget* owner) override
+    {
+        (void)owner;
+        ++asked;
+        return answer;
+    }
+
+    std::optional<std::string> answer;
+    int asked = 0;
+};
 
 class WizardFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app = std::make_unique<CMasterApp>("wizard_tests");
+        app = std::make_unique<CMasterApp>("wizard_tests", chooser);
         frame = app->CreateFrame();
         frame->show();
         QApplication::processEvents();
@@ -42,6 +58,7 @@ protected:
     }
 
     MessageBoxRecorder boxes;
+    FakeProjectChooser chooser;
     std::unique_ptr<CMasterApp> app;
     CMasterDlg* frame = nullptr;
 };

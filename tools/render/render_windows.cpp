@@ -13,6 +13,7 @@
 #include "wizard/app/master_app.h"
 #include "wizard/app/master_dlg.h"
 #include "wizard/generator/project_generator.h"
+#include "wizard/app/project_file_dialog.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ namespace {
 // what a user who accepted every default would see.
 void RenderWizard(const QDir& out)
 {
-    CMasterApp app("render_windows");
+    ProjectFileDialog chooser;  // never asked: nothing presses the load button
+    CMasterApp app("render_windows", chooser);
     CMasterDlg* frame = app.CreateFrame();
     frame->show();
     for (int page = 0; page < CMasterDlg::kPageCount; ++page) {

@@ -1,12 +1,15 @@
 #include "wizard/app/master_app.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include "platform/instance_guard.h"
 #include "platform/widgets/enter_key.h"
 #include "wizard/app/master_dlg.h"
+#include "wizard/pages/intro_pages.h"
 
-CMasterApp::CMasterApp(std::string programName) : m_strAppName(std::move(programName))
+CMasterApp::CMasterApp(std::string programName, ProjectChooser& chooser)
+    : m_strAppName(std::move(programName)), m_chooser(chooser)
 {
     // The pictures live in this static library; registering them here keeps
     // the linker from dropping them.
@@ -19,19 +22,24 @@ CMasterApp::~CMasterApp()
     DestroyFrame();
 }
 
-bool CMasterApp::InitInstance()
+bool CMasterApp::InitInstance(const std::string& startProject)
 {
     const platform::InstanceGuard guard(m_strAppName);
     if (guard.AlreadyRunning())
         return false;  // another copy runs: end without a window or a message
-    CreateFrame()->DoModal();
+    CMasterDlg* frame = CreateFrame();
+    // Loaded once the frame is on screen, so that a refusal's message stands
+    // in front of it; the wizard then goes on as usual either way.
+    if (!startProject.empty())
+        QTimer::singleShot(0, frame, [frame, startProject] { frame->m_pPage1->LoadProject(startProject); });
+    frame->DoModal();
     DestroyFrame();
     return false;
 }
 
 CMasterDlg* CMasterApp::CreateFrame()
 {
-    m_pMasterDlg = new CMasterDlg(WizardSettings);
+    m_pMasterDlg = new CMasterDlg(WizardSettings, m_chooser);
     m_pMasterDlg->Create();
     return m_pMasterDlg;
 }

@@ -7,17 +7,21 @@
 #include "wizard/settings/wizard_settings.h"
 
 class CMasterDlg;
+class ProjectChooser;
 class QEvent;
 
 class CMasterApp : public QObject {
     Q_OBJECT
 public:
-    // programName is the executable's file name without folder or extension.
-    explicit CMasterApp(std::string programName);
+    // programName is the executable's file name without folder or extension;
+    // chooser asks the user for an earlier project on the welcome page.
+    CMasterApp(std::string programName, ProjectChooser& chooser);
     ~CMasterApp() override;
 
-    // Runs the whole program; returns false so that the program ends.
-    bool InitInstance();
+    // Runs the whole program, starting with the project in startProject (a
+    // folder or its source) loaded when one is named; returns false so that
+    // the program ends.
+    bool InitInstance(const std::string& startProject);
     // Swallows Enter in the wizard's own windows (open drop-down lists and
     // message boxes keep it); everything else goes on as usual.
     bool PreTranslateMessage(QObject* target, QEvent* event);
@@ -36,4 +40,5 @@ protected:
 
 private:
     std::string m_strAppName;
+    ProjectChooser& m_chooser;
 };

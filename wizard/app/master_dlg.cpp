@@ -35,7 +35,8 @@ const CurveRole kCurveRoles[3] = {
 
 } // namespace
 
-CMasterDlg::CMasterDlg(WizardSettings& settings) : CDialog(kFrameTemplate), m_settings(settings)
+CMasterDlg::CMasterDlg(WizardSettings& settings, ProjectChooser& chooser)
+    : CDialog(kFrameTemplate), m_settings(settings), m_chooser(chooser)
 {
     setWindowIcon(QIcon(platform::BitmapResource(128)));
 }
@@ -62,7 +63,7 @@ bool CMasterDlg::OnInitDialog()
     };
     // Creating a page runs its initialisation, so the pages set the start
     // values of the settings in this order.
-    m_pPage1 = static_cast<CPage1*>(place(new CPage1(*this)));
+    m_pPage1 = static_cast<CPage1*>(place(new CPage1(*this, m_chooser)));
     m_pPage2 = static_cast<CPage2*>(place(new CPage2(*this)));
     m_pPage3 = static_cast<CPage3*>(place(new CPage3(*this)));
     m_pPageCurveDefault = static_cast<CPage4*>(place(CreateCurvePage(0)));
@@ -107,6 +108,16 @@ void CMasterDlg::GoNext()
         ShowPage(m_nCurPage, false);
         ShowPage(++m_nCurPage, true);
     }
+}
+
+void CMasterDlg::ApplyProject(const ProjectChoices& choices)
+{
+    m_pPage2->ShowChoice(choices.settings.McuType);
+    m_pPage3->ShowChoice(choices.settings.ModulatorType);
+    m_pPageCurveDefault->ShowCurve(choices.curveDefault);
+    m_pPageCurve1->ShowCurve(choices.curve1);
+    m_pPageCurve2->ShowCurve(choices.curve2);
+    m_pPage5->ShowFunctions(choices.settings.Function1, choices.settings.Function2);
 }
 
 void CMasterDlg::OnCancel()

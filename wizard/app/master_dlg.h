@@ -10,6 +10,7 @@
 #include "platform/widgets/property_page.h"
 #include "wizard/pages/curve_page.h"
 #include "wizard/pages/functions_page.h"
+#include "wizard/pages/project_chooser.h"
 #include "wizard/pages/result_page.h"
 #include "wizard/pages/wizard_frame.h"
 
@@ -38,8 +39,9 @@ public:
     static constexpr int kIdFinish = 1003;
     static constexpr int kIdSeparator = 1011;
 
-    // The pages read and write the settings record of the run through the frame.
-    explicit CMasterDlg(WizardSettings& settings);
+    // The pages read and write the settings record of the run through the
+    // frame; the welcome page asks the chooser for an earlier project.
+    CMasterDlg(WizardSettings& settings, ProjectChooser& chooser);
 
     void GoBack() override;
     void GoNext() override;
@@ -47,6 +49,7 @@ public:
     void ApplyFrameState(const FrameState& state) override;
     WizardCurves Curves() const override { return {m_pPageCurveDefault, m_pPageCurve1, m_pPageCurve2}; }
     WizardSettings& Settings() override { return m_settings; }
+    void ApplyProject(const ProjectChoices& choices) override;
 
     platform::CPropertyPage* CurrentPage() const { return m_apPages[m_nCurPage]; }
 
@@ -77,4 +80,5 @@ private:
     CPage4* CreateCurvePage(int role);
 
     WizardSettings& m_settings;
+    ProjectChooser& m_chooser;
 };

@@ -124,6 +124,14 @@ void CPage4::UpdateCurve()
     m_dAngle = CurveGraphAngles(shown);
 }
 
+void CPage4::ShowCurve(const CurveState& curve)
+{
+    m_cbPreset->setCurrentIndex(curve.m_nPreset);
+    for (int p = 0; p < kSpeedPointCount; ++p)
+        m_cbAngle[p]->setCurrentIndex(curve.m_nAngleIndex[p]);
+    OnAngleChange();
+}
+
 void CPage4::OnAngleChange()
 {
     UpdateCurve();

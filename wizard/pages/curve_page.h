@@ -35,6 +35,9 @@ public:
     void ApplyPreset(int preset);
     // Applies the "нет" rule to the faster points and recomputes m_dAngle.
     void UpdateCurve();
+    // Selects a curve's preset and its nine options, then applies the "нет"
+    // rule and redraws, as a choice in a list does. Stores nothing.
+    void ShowCurve(const CurveState& curve);
 
     // Set by the frame before the page is created.
     std::string m_strCaption;

@@ -113,6 +113,15 @@ void CPage5::OnSelchangeFunction2()
     UpdateControls();
 }
 
+void CPage5::ShowFunctions(std::int32_t function1, std::int32_t function2)
+{
+    // A list notifies only when its selection changes; both are taken either way.
+    m_cbFunction1->setCurrentIndex(function1);
+    m_cbFunction2->setCurrentIndex(function2);
+    OnSelchangeFunction1();
+    OnSelchangeFunction2();
+}
+
 void CPage5::UpdateControls()
 {
     SetDlgItemText(kIdIntro, m_strIntro);

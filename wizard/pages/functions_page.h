@@ -25,6 +25,9 @@ public:
     explicit CPage5(WizardFrame& frame);
 
     int OnWizardNext() override;
+    // Selects the two functions in their lists, which stores them and shows
+    // their descriptions.
+    void ShowFunctions(std::int32_t function1, std::int32_t function2);
 
     QComboBox* m_cbFunction2 = nullptr;
     QComboBox* m_cbFunction1 = nullptr;

@@ -1,6 +1,7 @@
 #include "wizard/pages/intro_pages.h"
 
 #include "platform/format.h"
+#include "platform/widgets/message_box.h"
 #include "wizard/settings/version.h"
 
 using platform::ControlKind;
@@ -60,12 +61,23 @@ DialogTemplate ChoicePage(int id, int bitmap, const char* placeholder, const cha
     return page;
 }
 
+// The welcome page: its text leaves room below for the button that loads an
+// earlier project, at the text's left edge.
+DialogTemplate WelcomePage()
+{
+    DialogTemplate page = TextPage(197, 211, 140, "Страница 1");
+    page.controls.insert(page.controls.begin() + 1, {CPage1::kIdLoadProject, ControlKind::PushButton,
+                                                     {116, 152, 80, 14}, "Загрузить проект…", platform::kTabStop});
+    return page;
+}
+
 } // namespace
 
-CPage1::CPage1(WizardFrame& frame)
-    : CIntroPage(frame, TextPage(197, 211, 162, "Страница 1"),
+CPage1::CPage1(WizardFrame& frame, ProjectChooser& chooser)
+    : CIntroPage(frame, WelcomePage(),
                  FrameState{platform::Format("Мастер программы зажигания %s", kVersion), false, true, true, false,
-                            FrameButton::Next})
+                            FrameButton::Next}),
+      m_chooser(chooser)
 {
 }
 
@@ -73,7 +85,26 @@ bool CPage1::OnInitDialog()
 {
     m_strText = platform::Format(kWelcomeText, kVersion);
     SetDlgItemText(kIdText, m_strText);
+    QObject::connect(Item<QAbstractButton>(kIdLoadProject), &QAbstractButton::clicked, this,
+                     [this] { OnLoadProject(); });
     return true;
+}
+
+void CPage1::OnLoadProject()
+{
+    if (const std::optional<std::string> chosen = m_chooser.ChooseProject(this))
+        LoadProject(*chosen);
+}
+
+void CPage1::LoadProject(const std::string& folderOrFile)
+{
+    const ProjectReading reading = ReadProjectSource(folderOrFile);
+    if (!reading.choices) {
+        platform::MessageBox(this, reading.message, "Ошибка", platform::kMbIconStop);
+        return;
+    }
+    m_pMasterDlg->ApplyProject(*reading.choices);
+    m_pMasterDlg->GoNext();
 }
 
 CChoicePage::CChoicePage(WizardFrame& frame, platform::DialogTemplate dialog, std::string caption,

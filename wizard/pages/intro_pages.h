@@ -1,9 +1,11 @@
 #pragma once
 // The welcome, microcontroller and modulator pages: fixed text, and on the two
 // choice pages two radio buttons that write their settings field at the click.
+// The welcome page also offers to start from an earlier project.
 #include <QAbstractButton>
 #include <string>
 
+#include "wizard/pages/project_chooser.h"
 #include "wizard/pages/wizard_page.h"
 
 // A page of fixed text, shown in control kIdText.
@@ -21,10 +23,23 @@ public:
 
 class CPage1 : public CIntroPage {
 public:
-    explicit CPage1(WizardFrame& frame);
+    static constexpr int kIdLoadProject = 1085;
+
+    // chooser asks the user for the project that the load button loads.
+    CPage1(WizardFrame& frame, ProjectChooser& chooser);
+
+    // Reads the project in a folder or file. When it is accepted, every page
+    // shows its choices and the wizard moves on to the microcontroller page;
+    // otherwise a message says why and nothing changes.
+    void LoadProject(const std::string& folderOrFile);
 
 protected:
     bool OnInitDialog() override;
+
+private:
+    void OnLoadProject();
+
+    ProjectChooser& m_chooser;
 };
 
 enum class ChoicePageField { McuType, ModulatorType };
@@ -37,6 +52,9 @@ public:
 
     QAbstractButton* m_btnFirst = nullptr;
     QAbstractButton* m_btnSecond = nullptr;
+
+    // Shows the choice 0 or 1 and stores it, as a click on its button does.
+    void ShowChoice(int value) { OnClick(value); }
 
 protected:
     bool OnInitDialog() override;

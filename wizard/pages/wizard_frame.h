@@ -1,10 +1,12 @@
 #pragma once
 // What a wizard page needs of the frame that shows it: moving back and forth,
 // closing the wizard, the frame's caption and buttons, the curves of the three
-// curve pages and the settings record of the run. The frame implements it and
+// curve pages, the settings record of the run and showing an earlier project's
+// choices on every page. The frame implements it and
 // hands itself to every page it creates, so pages know nothing of the
 // application or of the frame's class.
 #include "wizard/curves/curve_state.h"
+#include "wizard/generator/project_reader.h"
 #include "wizard/pages/frame_state.h"
 #include "wizard/settings/wizard_settings.h"
 
@@ -20,6 +22,10 @@ public:
     // The three curve pages' stored choices and tables, for the summary and the writer.
     virtual WizardCurves Curves() const = 0;
     virtual WizardSettings& Settings() = 0;
+    // Shows each page's part of the choices on that page, as if the user had
+    // chosen it there: the choice pages and the functions page store theirs in
+    // the settings record at once, the curve pages on Next, as always.
+    virtual void ApplyProject(const ProjectChoices& choices) = 0;
 
 protected:
     ~WizardFrame() = default;
