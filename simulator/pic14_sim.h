@@ -92,6 +92,8 @@ private:
     void WriteF(std::uint8_t f, std::uint8_t value);
     std::uint8_t ReadPort(Port port) const;
     void Execute(std::uint16_t opcode);
+    bool InterruptRequested() const;
+    void TakeInterrupt();
     void Advance(int cycles);
     void TickTimer0();
     void Push(std::uint16_t address);
@@ -120,6 +122,9 @@ private:
     std::uint16_t m_pc = 0;
     std::uint64_t m_cycles = 0;
     int m_timerInhibit = 0;
+    // First cycle at whose start the timer interrupt was requested (enabled
+    // and flagged); 0 while none is requested.
+    std::uint64_t m_requestSince = 0;
     std::uint32_t m_prescaler = 0;
     std::uint64_t m_watchdog = 0;
     bool m_sleeping = false;
