@@ -22,6 +22,6 @@ case "$program" in
       echo "Put the gpasm stand-in for MPASM.EXE into $PWD." >&2
     fi
     exec "$root/build/release/wizard/app/Flintara" ;;
-  Quorrel) exec "$root/build/release/calculator/Quorrel" ;;
+  Quorrel) exec "$root/build/release/calculator/app/Quorrel" ;;
   *) echo "Unknown program $program (Flintara or Quorrel)." >&2; exit 2 ;;
 esac

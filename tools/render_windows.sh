@@ -6,4 +6,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/deps.sh"
 cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DIGN_BUILD_TESTS=OFF >/dev/null
 cmake --build "$root/build/release" --target render_windows -j"$(nproc)" >/dev/null
-QT_QPA_PLATFORM=offscreen "$root/build/release/tools/render/render_windows" "${1:-$root/docs/screenshots}"
+"$root/build/release/tools/render/render_windows" "${1:-$root/docs/screenshots}"

@@ -60,7 +60,7 @@ TEST(TableText, LinesPadTheValueButNotTheIndex)
 // The default curve's preset, entry by entry where the interpolation shows.
 TEST(SparkTable, WorkedExampleEntries)
 {
-    const SparkTable table = BuildSparkTable(g_PresetAngleIndex[1]);
+    const SparkTable table = BuildSparkTable(g_PresetAngleIndex[1]).value();
     const std::pair<int, int> cases[] = {
         {239, 0}, {238, 238}, {237, 237}, {167, 155}, {166, 153}, {165, 152}, {84, 54}, {83, 52},
         {56, 25}, {55, 23},   {41, 13},   {40, 13},   {33, 8},    {29, 6},    {28, 5},  {27, 5},
@@ -90,7 +90,7 @@ TEST(SparkTable, EdgeCases)
     };
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const SparkTable table = BuildSparkTable(c.indexes);
+        const SparkTable table = BuildSparkTable(c.indexes).value();
         for (const auto& [index, entry] : c.entries)
             EXPECT_EQ(table[index], entry) << "entry " << index;
     }
@@ -99,7 +99,7 @@ TEST(SparkTable, EdgeCases)
 TEST(SparkTable, FixedEntriesHoldForEveryPreset)
 {
     for (const Indexes& indexes : g_PresetAngleIndex) {
-        const SparkTable table = BuildSparkTable(indexes);
+        const SparkTable table = BuildSparkTable(indexes).value();
         EXPECT_EQ(table[239], 0);
         EXPECT_EQ(table[238], 238);
         for (int j = 0; j < 16; ++j)
@@ -116,7 +116,8 @@ TEST(SparkTable, RefusesAnOptionThePointDoesNotHave)
         {0, 0, 0, 0, 0, 0, 0, 0, 14},
     };
     for (const Indexes& indexes : cases)
-        EXPECT_THROW(BuildSparkTable(indexes), std::out_of_range);
+        EXPECT_FALSE(BuildSparkTable(indexes).has_value());
+    EXPECT_EQ(BuildTableText(cases[0]), "");
 }
 
 } // namespace

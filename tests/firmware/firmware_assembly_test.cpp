@@ -45,9 +45,9 @@ TEST(FirmwareAssembly, EveryAllowedChoiceAssemblesWithTheBodyBelowTheTables) {
     const struct {
         std::uint32_t address;
         SparkTable table;
-    } tables[] = {{kTable1Address, BuildSparkTable(curves.curve1)},
-                  {kTable2Address, BuildSparkTable(curves.curve2)},
-                  {kTableDefaultAddress, BuildSparkTable(curves.curveDefault)}};
+    } tables[] = {{kTable1Address, BuildSparkTable(curves.curve1).value()},
+                  {kTable2Address, BuildSparkTable(curves.curve2).value()},
+                  {kTableDefaultAddress, BuildSparkTable(curves.curveDefault).value()}};
     ASSERT_NE(tables[0].table, tables[1].table);
     ASSERT_NE(tables[1].table, tables[2].table);
 

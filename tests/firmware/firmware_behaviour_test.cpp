@@ -222,8 +222,8 @@ class SparkTiming : public ::testing::TestWithParam<std::tuple<Config, SelectCas
 TEST_P(SparkTiming, FollowsTheSelectedTablePassageByPassage) {
     const auto& [config, select] = GetParam();
     const TestCurves curves = DistinctPresetCurves();
-    const SparkTable tables[] = {BuildSparkTable(curves.curveDefault), BuildSparkTable(curves.curve1),
-                                 BuildSparkTable(curves.curve2)};
+    const SparkTable tables[] = {BuildSparkTable(curves.curveDefault).value(), BuildSparkTable(curves.curve1).value(),
+                                 BuildSparkTable(curves.curve2).value()};
     Bench bench({config.mcu, config.modulator, NONE, NONE}, curves);
     bench.Ground(kSelect1Pin, select.select1);
     bench.Ground(kSelect2Pin, select.select2);
@@ -279,7 +279,7 @@ std::vector<long> RisingTicks(const Bench& bench) {
 const std::vector<Passage> Steady(int in, int out, int count) { return std::vector<Passage>(count, Passage{in, out}); }
 
 TEST(SensorFilter, IgnoresOneAndTwoTickGlitchesAndTakesThreeTicks) {
-    const SparkTable table = BuildSparkTable(DistinctPresetCurves().curveDefault);
+    const SparkTable table = BuildSparkTable(DistinctPresetCurves().curveDefault).value();
     const std::vector<Passage> tour = Steady(60, 90, 6);
     for (const bool duringPassage : {false, true}) {
         for (const int length : {1, 2, 3}) {
@@ -310,8 +310,8 @@ TEST(TableSelection, ChangeCountsOnlyAfterTheInputFilter) {
     // Default table at index 59 gives 28, Table2 gives another value: each
     // passage's spark shows which table the previous exit used.
     const TestCurves curves = DistinctPresetCurves();
-    const SparkTable tableDefault = BuildSparkTable(curves.curveDefault);
-    const SparkTable table2 = BuildSparkTable(curves.curve2);
+    const SparkTable tableDefault = BuildSparkTable(curves.curveDefault).value();
+    const SparkTable table2 = BuildSparkTable(curves.curve2).value();
     const int in = 60;
     ASSERT_NE(tableDefault[in - 1], table2[in - 1]);
     Bench bench({0, 1, NONE, NONE}, curves);
@@ -442,7 +442,7 @@ TEST(IdleSwitchOff, CoilGoesOffWhenTheEngineStandsAndWarmingFollows) {
     const Schedule s = Rotate(10, tour);
     bench.element = s.element;
     bench.RunTicks(s.end);
-    EXPECT_EQ(bench.CoilChanges(), ExpectedCoil(10, tour, BuildSparkTable(DistinctPresetCurves().curveDefault)));
+    EXPECT_EQ(bench.CoilChanges(), ExpectedCoil(10, tour, BuildSparkTable(DistinctPresetCurves().curveDefault).value()));
     const long lastEntry = static_cast<long>(s.rawIn.back()) + kFilterTicks - 1;
     ASSERT_TRUE(bench.CoilOn());  // the switch-on delay has run out with the engine standing
 
@@ -477,7 +477,7 @@ TEST(IdleSwitchOff, NoWarmingWhileTheEngineTurns) {
     const Schedule s = Rotate(10, tour);
     bench.element = s.element;
     bench.RunTicks(s.end);
-    EXPECT_EQ(bench.CoilChanges(), ExpectedCoil(10, tour, BuildSparkTable(DistinctPresetCurves().curveDefault)));
+    EXPECT_EQ(bench.CoilChanges(), ExpectedCoil(10, tour, BuildSparkTable(DistinctPresetCurves().curveDefault).value()));
 }
 
 }  // namespace

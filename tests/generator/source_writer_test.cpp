@@ -260,6 +260,11 @@ TEST_F(SourceWriter, OtherOutOfRangeSettingsAndMissingCurvesFail)
 {
     WizardCurves noCurve2 = m_curves.roles();
     noCurve2.curve2 = nullptr;
+    // A curve whose table the builder refused has no table text.
+    CurveState refusedTable = m_curves.curve1;
+    refusedTable.m_strTable.clear();
+    WizardCurves noTable1 = m_curves.roles();
+    noTable1.curve1 = &refusedTable;
     const struct {
         WizardSettings settings;
         WizardCurves curves;
@@ -269,6 +274,7 @@ TEST_F(SourceWriter, OtherOutOfRangeSettingsAndMissingCurvesFail)
         {{0, 0, 10, 2}, m_curves.roles()},
         {{0, 0, 1, -1}, m_curves.roles()},
         {kStartSettings, noCurve2},
+        {kStartSettings, noTable1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(WriteIgnitionSource(Path(), c.settings, c.curves, kTime), 0);

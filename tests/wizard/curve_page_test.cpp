@@ -10,9 +10,9 @@
 
 namespace {
 
-enum { kPreset = 1107, kFirstAngle = 1108, kGraph = 1118, kInfo = 1121 };
-constexpr int kPoints = 9;
-constexpr int kDefaultCurvePage = 3;
+constexpr int kPreset = CPage4::kIdPreset, kFirstAngle = CPage4::kIdFirstAngle, kGraph = CPage4::kIdGraph,
+              kInfo = CPage4::kIdInfo;
+constexpr int kPoints = kSpeedPointCount;
 
 using Labels = std::array<const char*, kPoints>;
 using Enabled = std::array<bool, kPoints>;
@@ -51,11 +51,7 @@ protected:
     QComboBox* Preset(const CPage4* page) const { return page->Item<QComboBox>(kPreset); }
     QComboBox* Angle(const CPage4* page, int point) const { return page->Item<QComboBox>(kFirstAngle + point); }
 
-    void ShowDefaultCurve()
-    {
-        while (frame->m_nCurPage < kDefaultCurvePage)
-            Next();
-    }
+    void ShowDefaultCurve() { ShowPage(CMasterDlg::kPageCurveDefault); }
     void ChoosePreset(const CurvePreset& preset) { Choose(Preset(DefaultCurve()), preset.index); }
 
     void ExpectPoints(const CPage4* page, const Labels& labels, const Enabled& enabled)
@@ -151,7 +147,7 @@ TEST_F(CurvePage, NextStoresTheChoicesAndBuildsTheTableBackAndCancelDoNot)
     ShowDefaultCurve();
     CPage4* page = DefaultCurve();
     Next();
-    EXPECT_EQ(frame->m_nCurPage, kDefaultCurvePage + 1);
+    EXPECT_EQ(frame->m_nCurPage, CMasterDlg::kPageCurve1);
     EXPECT_EQ(page->m_nPreset, kOpposed2.index);
     EXPECT_EQ(page->m_nAngleIndex, (std::array<int, kPoints>{11, 27, 28, 24, 22, 20, 17, 0, 0}));
     // Lines of the table of this preset, worked out by hand.
@@ -184,7 +180,7 @@ TEST_F(CurvePage, NextStoresTheChoicesAndBuildsTheTableBackAndCancelDoNot)
     // Cancel ends the wizard without building anything.
     Back();
     Choose(Angle(page, 0), 5);
-    Click(1002);
+    Click(CMasterDlg::kIdCancel);
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(page->m_nAngleIndex, changed);
     EXPECT_EQ(page->m_strTable, BuildTableText(changed));

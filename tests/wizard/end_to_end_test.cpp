@@ -9,13 +9,16 @@
 #include "tests/wizard/wizard_fixture.h"
 #include "wizard/curves/angle_tables.h"
 #include "wizard/curves/table_builder.h"
+#include "wizard/pages/intro_pages.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-enum { kFinish = 1003, kSecondChoice = 1084 };
-enum Page { kWelcome, kMcu, kModulator, kCurveDefault, kCurve1, kCurve2, kFunctions, kResult };
+constexpr int kSecondChoice = CIntroPage::kIdSecond;
+constexpr int kMcu = CMasterDlg::kPageMcu, kModulator = CMasterDlg::kPageModulator,
+              kCurveDefault = CMasterDlg::kPageCurveDefault, kCurve1 = CMasterDlg::kPageCurve1,
+              kCurve2 = CMasterDlg::kPageCurve2, kResult = CMasterDlg::kPageResult;
 
 // A curve as the user leaves it: preset and angle indexes; the table follows.
 CurveState Curve(int preset, std::array<int, kSpeedPointCount> angles)
@@ -63,7 +66,7 @@ protected:
                        const CurveState& curve2)
     {
         EXPECT_EQ(frame->m_nCurPage, kResult);
-        Click(kFinish);
+        Click(CMasterDlg::kIdFinish);
         EXPECT_TRUE(boxes.calls.empty());
         EXPECT_FALSE(frame->isVisible());
 
@@ -82,8 +85,7 @@ protected:
 
 TEST_F(EndToEnd, DefaultChoicesGiveTheSourceForTheStartValuesAndItsImage)
 {
-    while (frame->m_nCurPage < kResult)
-        Next();
+    ShowPage(kResult);
     ExpectProject({0, 0, ENGINE_STOP, WARMING_SPARK}, Curve(1, g_PresetAngleIndex[1]),
                   Curve(0, g_PresetAngleIndex[0]), Curve(2, g_PresetAngleIndex[2]));
 }

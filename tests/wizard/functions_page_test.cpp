@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int kFunctionsPage = 6;
-constexpr int kResultPage = 7;
+constexpr int kFunctionsPage = CMasterDlg::kPageFunctions;
+constexpr int kResultPage = CMasterDlg::kPageResult;
 
 const char* const kEntries[10] = {
     "Отсутствует",
@@ -48,12 +48,11 @@ protected:
     void SetUp() override
     {
         WizardFixture::SetUp();
-        while (frame->m_nCurPage < kFunctionsPage)
-            Next();
+        ShowPage(kFunctionsPage);
         page = frame->m_pPage5;
     }
     QComboBox* List(int pin) const { return pin == 1 ? page->m_cbFunction1 : page->m_cbFunction2; }
-    QString Info(int pin) const { return page->Item<QLabel>(pin == 1 ? 1120 : 1119)->text(); }
+    QString Info(int pin) const { return page->Item<QLabel>(pin == 1 ? CPage5::kIdInfo1 : CPage5::kIdInfo2)->text(); }
     void Choose(int f1, int f2)
     {
         List(1)->setCurrentIndex(f1);
@@ -78,7 +77,7 @@ TEST_F(FunctionsPage, FirstDisplayOffersTenFunctionsWithEngineStopAndWarmingChos
     EXPECT_EQ(app->WizardSettings.Function2, WARMING_SPARK);
     EXPECT_EQ(Info(1), QString::fromUtf8(kEngineStop));
     EXPECT_EQ(Info(2), QString::fromUtf8(kWarming));
-    const QString intro = page->Item<QLabel>(1082)->text();
+    const QString intro = page->Item<QLabel>(CPage5::kIdIntro)->text();
     EXPECT_TRUE(intro.startsWith(QString::fromUtf8("Устройство поддерживает до двух дополнительных функций")));
     EXPECT_TRUE(intro.contains(QString::fromUtf8("(массу).\n\nДополнительная функция 1 - включается")));
     EXPECT_TRUE(intro.endsWith(QString::fromUtf8("FUNC2 от земли.")));
@@ -159,7 +158,7 @@ TEST_F(FunctionsPage, AChoiceMadeWithTheKeyboardIsStoredAtOnceAndKeptWhenThePage
 
 TEST_F(FunctionsPage, CancelClosesTheWizard)
 {
-    Click(1002);
+    Click(CMasterDlg::kIdCancel);
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(frame->result(), QDialog::Rejected);
 }

@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 using test_support::ReadWholeFile;
 using finish_support::WaitFor;
 
-constexpr int kResultPage = 7;
-enum { kBack = 1000, kNext = 1001, kCancel = 1002, kFinish = 1003 };
+constexpr int kBack = CMasterDlg::kIdBack, kNext = CMasterDlg::kIdNext, kCancel = CMasterDlg::kIdCancel,
+              kFinish = CMasterDlg::kIdFinish;
 
 const char* const kNoAssembler =
     "Не удалось создать файл прошивки микроконтроллера IGNITION.HEX,\nт.к. отсутствует программа компилятор MPASM.EXE.";
@@ -58,11 +58,10 @@ protected:
     }
     void ToResultPage()
     {
-        while (frame->m_nCurPage < kResultPage)
-            Next();
+        ShowPage(CMasterDlg::kPageResult);
     }
     CPage6* Page() const { return frame->m_pPage6; }
-    QPlainTextEdit* SummaryBox() const { return Page()->Item<QPlainTextEdit>(1123); }
+    QPlainTextEdit* SummaryBox() const { return Page()->Item<QPlainTextEdit>(CPage6::kIdSummary); }
     bool Closed() const { return !frame->isVisible() && frame->result() == QDialog::Rejected; }
 
     // The source in a project folder, compared with what the core writes.
@@ -95,7 +94,7 @@ TEST_F(ResultPage, ShowsTheGatheredSettingsWithCrLfInAReadOnlyBoxAndOffersBackAn
     EXPECT_FALSE(Button(kCancel)->isVisible());
     EXPECT_TRUE(Button(kFinish)->isVisible());
     EXPECT_TRUE(Button(kFinish)->hasFocus());
-    EXPECT_EQ(Page()->Item<QLabel>(1082)->text(),
+    EXPECT_EQ(Page()->Item<QLabel>(CPage6::kIdIntro)->text(),
               QString::fromUtf8("Все сведения необходимые для создания файлов с исходным текстом программы "
                                 "(ignition.asm) \nи прошивки микроконтроллера (ignition.hex) собраны."));
 

@@ -24,8 +24,17 @@ protected:
 
     QPushButton* Button(int id) const { return frame->Item<QPushButton>(id); }
     void Click(int id) { QTest::mouseClick(Button(id), Qt::LeftButton); }
-    void Next() { Click(1001); }
-    void Back() { Click(1000); }
+    void Next() { Click(CMasterDlg::kIdNext); }
+    void Back() { Click(CMasterDlg::kIdBack); }
+    // Walks the frame with its Next and Back buttons, as a user would, until
+    // the page is shown.
+    void ShowPage(int page)
+    {
+        while (frame->m_nCurPage < page)
+            Next();
+        while (frame->m_nCurPage > page)
+            Back();
+    }
     QString Caption() const { return frame->windowTitle(); }
     QAbstractButton* PageButton(int page, int id) const
     {

@@ -8,7 +8,9 @@
 
 namespace {
 
-enum { kBack = 1000, kNext = 1001, kCancel = 1002, kFinish = 1003 };
+constexpr int kFirst = CIntroPage::kIdFirst, kSecond = CIntroPage::kIdSecond;
+constexpr int kBack = CMasterDlg::kIdBack, kNext = CMasterDlg::kIdNext, kCancel = CMasterDlg::kIdCancel,
+              kFinish = CMasterDlg::kIdFinish;
 
 // What the frame shows on each of the eight pages.
 struct ExpectedFrame {
@@ -52,7 +54,7 @@ TEST_F(WizardShell, StartsOnTheWelcomePageWithTheVersionInItsCaptionAndText)
 {
     ExpectPage(0);
     EXPECT_NE(Caption(), "Master");
-    const auto* text = frame->m_apPages[0]->Item<QLabel>(1082);
+    const auto* text = frame->m_apPages[CMasterDlg::kPageWelcome]->Item<QLabel>(CIntroPage::kIdText);
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->text().endsWith(QString::fromUtf8("\n\n\nВерсия зажигания 2.0.\n")));
     EXPECT_TRUE(text->text().contains(QString::fromUtf8("характеристик УОЗ и \nдо двух")));
@@ -77,15 +79,14 @@ TEST_F(WizardShell, NextAndBackWalkAllEightPagesWithEachPagesFrameState)
 
 TEST_F(WizardShell, GoingForwardAndBackShowsTheEarlierPagesState)
 {
-    for (int page = 0; page < 3; ++page)
-        Next();
-    ExpectPage(3);
+    ShowPage(CMasterDlg::kPageCurveDefault);
+    ExpectPage(CMasterDlg::kPageCurveDefault);
     Back();
-    ExpectPage(2);
+    ExpectPage(CMasterDlg::kPageModulator);
     Next();
     Next();
     Back();
-    ExpectPage(3);
+    ExpectPage(CMasterDlg::kPageCurveDefault);
 }
 
 TEST_F(WizardShell, PagesSetTheirStartValuesWhenTheFrameIsCreated)
@@ -98,9 +99,9 @@ TEST_F(WizardShell, PagesSetTheirStartValuesWhenTheFrameIsCreated)
     EXPECT_EQ(app->WizardSettings.ModulatorType, 0);
     EXPECT_EQ(app->WizardSettings.Function1, ENGINE_STOP);
     EXPECT_EQ(app->WizardSettings.Function2, WARMING_SPARK);
-    for (int page : {1, 2}) {
-        EXPECT_TRUE(PageButton(page, 1083)->isChecked());
-        EXPECT_FALSE(PageButton(page, 1084)->isChecked());
+    for (int page : {CMasterDlg::kPageMcu, CMasterDlg::kPageModulator}) {
+        EXPECT_TRUE(PageButton(page, CIntroPage::kIdFirst)->isChecked());
+        EXPECT_FALSE(PageButton(page, CIntroPage::kIdSecond)->isChecked());
     }
 }
 
@@ -110,32 +111,30 @@ TEST_F(WizardShell, RadioButtonsWriteTheirFieldAtTheClickAndTheChoiceSurvivesNav
         int page;
         std::int32_t WizardSettings::*field;
     };
-    for (const Case c : {Case{1, &WizardSettings::McuType}, Case{2, &WizardSettings::ModulatorType}}) {
+    for (const Case c : {Case{CMasterDlg::kPageMcu, &WizardSettings::McuType},
+                         Case{CMasterDlg::kPageModulator, &WizardSettings::ModulatorType}}) {
         SCOPED_TRACE(c.page);
-        while (frame->m_nCurPage < c.page)
-            Next();
-        QTest::mouseClick(PageButton(c.page, 1084), Qt::LeftButton);
+        ShowPage(c.page);
+        QTest::mouseClick(PageButton(c.page, kSecond), Qt::LeftButton);
         EXPECT_EQ(app->WizardSettings.*c.field, 1);
-        EXPECT_FALSE(PageButton(c.page, 1083)->isChecked());
-        EXPECT_TRUE(PageButton(c.page, 1084)->isChecked());
+        EXPECT_FALSE(PageButton(c.page, kFirst)->isChecked());
+        EXPECT_TRUE(PageButton(c.page, kSecond)->isChecked());
         // Clicking the marked button again changes nothing.
-        QTest::mouseClick(PageButton(c.page, 1084), Qt::LeftButton);
+        QTest::mouseClick(PageButton(c.page, kSecond), Qt::LeftButton);
         EXPECT_EQ(app->WizardSettings.*c.field, 1);
-        EXPECT_TRUE(PageButton(c.page, 1084)->isChecked());
+        EXPECT_TRUE(PageButton(c.page, kSecond)->isChecked());
 
-        while (frame->m_nCurPage > 0)
-            Back();
-        while (frame->m_nCurPage < c.page + 1)
-            Next();
+        ShowPage(CMasterDlg::kPageWelcome);
+        ShowPage(c.page + 1);
         Back();
         EXPECT_EQ(app->WizardSettings.*c.field, 1);
-        EXPECT_TRUE(PageButton(c.page, 1084)->isChecked());
-        EXPECT_FALSE(PageButton(c.page, 1083)->isChecked());
+        EXPECT_TRUE(PageButton(c.page, kSecond)->isChecked());
+        EXPECT_FALSE(PageButton(c.page, kFirst)->isChecked());
 
-        QTest::mouseClick(PageButton(c.page, 1083), Qt::LeftButton);
+        QTest::mouseClick(PageButton(c.page, kFirst), Qt::LeftButton);
         EXPECT_EQ(app->WizardSettings.*c.field, 0);
-        EXPECT_TRUE(PageButton(c.page, 1083)->isChecked());
-        EXPECT_FALSE(PageButton(c.page, 1084)->isChecked());
+        EXPECT_TRUE(PageButton(c.page, kFirst)->isChecked());
+        EXPECT_FALSE(PageButton(c.page, kSecond)->isChecked());
     }
     EXPECT_TRUE(boxes.calls.empty());
 }
@@ -169,8 +168,7 @@ TEST_F(WizardShell, EscapeCloseBoxAndCancelEndTheRunOnAnyPageAndWriteNothing)
             app->DestroyFrame();
             frame = app->CreateFrame();
             frame->show();
-            for (int i = 0; i < page; ++i)
-                Next();
+            ShowPage(page);
             if (way == Way::Escape)
                 QTest::keyClick(frame->focusWidget(), Qt::Key_Escape);
             else if (way == Way::CloseBox)

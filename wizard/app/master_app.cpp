@@ -6,22 +6,17 @@
 #include "platform/instance_guard.h"
 #include "wizard/app/master_dlg.h"
 
-CMasterApp* CMasterApp::s_current = nullptr;
-
 CMasterApp::CMasterApp(std::string programName) : m_strAppName(std::move(programName))
 {
     // The pictures live in this static library; registering them here keeps
     // the linker from dropping them.
     Q_INIT_RESOURCE(wizard_resources);
-    s_current = this;
     qApp->installEventFilter(this);
 }
 
 CMasterApp::~CMasterApp()
 {
     DestroyFrame();
-    if (s_current == this)
-        s_current = nullptr;
 }
 
 bool CMasterApp::InitInstance()
@@ -36,7 +31,7 @@ bool CMasterApp::InitInstance()
 
 CMasterDlg* CMasterApp::CreateFrame()
 {
-    m_pMasterDlg = new CMasterDlg;
+    m_pMasterDlg = new CMasterDlg(WizardSettings);
     m_pMasterDlg->Create();
     return m_pMasterDlg;
 }

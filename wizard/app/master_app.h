@@ -26,9 +26,8 @@ public:
     CMasterDlg* CreateFrame();
     void DestroyFrame();
 
-    static CMasterApp* Current() { return s_current; }
-
     CMasterDlg* m_pMasterDlg = nullptr;
+    // Handed to the frame, which hands it to the pages.
     ::WizardSettings WizardSettings;
 
 protected:
@@ -36,5 +35,4 @@ protected:
 
 private:
     std::string m_strAppName;
-    static CMasterApp* s_current;
 };

@@ -9,14 +9,13 @@ using platform::ControlKind;
 
 namespace {
 
-enum ButtonId { kIdBack = 1000, kIdNext = 1001, kIdCancel = 1002, kIdFinish = 1003, kIdSeparator = 1011 };
-
 const platform::DialogTemplate kFrameTemplate{102, 368, 199, "Master", {
-    {kIdNext, ControlKind::PushButton, {256, 179, 50, 14}, "Далее >", platform::kTabStop},
-    {kIdBack, ControlKind::PushButton, {206, 179, 50, 14}, "< Назад", platform::kTabStop},
-    {kIdCancel, ControlKind::PushButton, {314, 179, 50, 14}, "Отмена", platform::kTabStop},
-    {kIdFinish, ControlKind::PushButton, {314, 179, 50, 14}, "Готово", platform::kTabStop | platform::kHidden},
-    {kIdSeparator, ControlKind::Line, {0, 172, 368, 1}, "", platform::kDisabled},
+    {CMasterDlg::kIdNext, ControlKind::PushButton, {256, 179, 50, 14}, "Далее >", platform::kTabStop},
+    {CMasterDlg::kIdBack, ControlKind::PushButton, {206, 179, 50, 14}, "< Назад", platform::kTabStop},
+    {CMasterDlg::kIdCancel, ControlKind::PushButton, {314, 179, 50, 14}, "Отмена", platform::kTabStop},
+    {CMasterDlg::kIdFinish, ControlKind::PushButton, {314, 179, 50, 14}, "Готово",
+     platform::kTabStop | platform::kHidden},
+    {CMasterDlg::kIdSeparator, ControlKind::Line, {0, 172, 368, 1}, "", platform::kDisabled},
 }};
 
 // The three curve pages: caption, which pins select the curve, starting preset.
@@ -34,18 +33,9 @@ const CurveRole kCurveRoles[3] = {
      "Выбирается замыканием вывода SELECT2 на землю, при этом состояние SELECT1 не имеет значения.", 2},
 };
 
-CPage4* CreateCurvePage(const CurveRole& role)
-{
-    auto* page = new CPage4;
-    page->m_strCaption = role.caption;
-    page->m_strDescription = role.description;
-    page->m_nInitialPreset = role.initialPreset;
-    return page;
-}
-
 } // namespace
 
-CMasterDlg::CMasterDlg() : CDialog(kFrameTemplate)
+CMasterDlg::CMasterDlg(WizardSettings& settings) : CDialog(kFrameTemplate), m_settings(settings)
 {
     setWindowIcon(QIcon(platform::BitmapResource(128)));
 }
@@ -72,14 +62,14 @@ bool CMasterDlg::OnInitDialog()
     };
     // Creating a page runs its initialisation, so the pages set the start
     // values of the settings in this order.
-    m_pPage1 = static_cast<CPage1*>(place(new CPage1));
-    m_pPage2 = static_cast<CPage2*>(place(new CPage2));
-    m_pPage3 = static_cast<CPage3*>(place(new CPage3));
-    m_pPageCurveDefault = static_cast<CPage4*>(place(CreateCurvePage(kCurveRoles[0])));
-    m_pPageCurve1 = static_cast<CPage4*>(place(CreateCurvePage(kCurveRoles[1])));
-    m_pPageCurve2 = static_cast<CPage4*>(place(CreateCurvePage(kCurveRoles[2])));
-    m_pPage5 = static_cast<CPage5*>(place(new CPage5));
-    m_pPage6 = static_cast<CPage6*>(place(new CPage6));
+    m_pPage1 = static_cast<CPage1*>(place(new CPage1(*this)));
+    m_pPage2 = static_cast<CPage2*>(place(new CPage2(*this)));
+    m_pPage3 = static_cast<CPage3*>(place(new CPage3(*this)));
+    m_pPageCurveDefault = static_cast<CPage4*>(place(CreateCurvePage(0)));
+    m_pPageCurve1 = static_cast<CPage4*>(place(CreateCurvePage(1)));
+    m_pPageCurve2 = static_cast<CPage4*>(place(CreateCurvePage(2)));
+    m_pPage5 = static_cast<CPage5*>(place(new CPage5(*this)));
+    m_pPage6 = static_cast<CPage6*>(place(new CPage6(*this)));
 
     m_apPages = {m_pPage1, m_pPage2, m_pPage3, m_pPageCurveDefault,
                  m_pPageCurve1, m_pPageCurve2, m_pPage5, m_pPage6};
@@ -87,6 +77,15 @@ bool CMasterDlg::OnInitDialog()
     m_nCurPage = 0;
     ShowPage(m_nCurPage, true);
     return true;
+}
+
+CPage4* CMasterDlg::CreateCurvePage(int role)
+{
+    auto* page = new CPage4(*this);
+    page->m_strCaption = kCurveRoles[role].caption;
+    page->m_strDescription = kCurveRoles[role].description;
+    page->m_nInitialPreset = kCurveRoles[role].initialPreset;
+    return page;
 }
 
 void CMasterDlg::ShowPage(int index, bool show)

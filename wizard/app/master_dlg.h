@@ -9,31 +9,46 @@
 #include "platform/widgets/dialog.h"
 #include "platform/widgets/property_page.h"
 #include "wizard/pages/curve_page.h"
-#include "wizard/pages/frame_state.h"
 #include "wizard/pages/functions_page.h"
 #include "wizard/pages/result_page.h"
+#include "wizard/pages/wizard_frame.h"
 
 class CPage1;
 class CPage2;
 class CPage3;
 
-class CMasterDlg : public platform::CDialog {
+class CMasterDlg : public platform::CDialog, public WizardFrame {
     Q_OBJECT
 public:
-    static constexpr int kPageCount = 8;
+    // The pages in the order the wizard shows them.
+    enum PageId {
+        kPageWelcome,
+        kPageMcu,
+        kPageModulator,
+        kPageCurveDefault,
+        kPageCurve1,
+        kPageCurve2,
+        kPageFunctions,
+        kPageResult,
+        kPageCount
+    };
+    static constexpr int kIdBack = 1000;
+    static constexpr int kIdNext = 1001;
+    static constexpr int kIdCancel = 1002;
+    static constexpr int kIdFinish = 1003;
+    static constexpr int kIdSeparator = 1011;
 
-    CMasterDlg();
+    // The pages read and write the settings record of the run through the frame.
+    explicit CMasterDlg(WizardSettings& settings);
 
-    void GoBack();
-    void GoNext();
-    // Ends the wizard with the cancel result, as the pages' Cancel does.
-    void CloseWizard() { CDialog::OnCancel(); }
-    // Sets the caption, the visible buttons and the focus for a page.
-    void ApplyFrameState(const FrameState& state);
+    void GoBack() override;
+    void GoNext() override;
+    void CloseWizard() override { CDialog::OnCancel(); }
+    void ApplyFrameState(const FrameState& state) override;
+    WizardCurves Curves() const override { return {m_pPageCurveDefault, m_pPageCurve1, m_pPageCurve2}; }
+    WizardSettings& Settings() override { return m_settings; }
 
     platform::CPropertyPage* CurrentPage() const { return m_apPages[m_nCurPage]; }
-    // The three curve pages' stored choices and tables, for the summary and the writer.
-    WizardCurves Curves() const { return {m_pPageCurveDefault, m_pPageCurve1, m_pPageCurve2}; }
 
     CPage1* m_pPage1 = nullptr;
     CPage2* m_pPage2 = nullptr;
@@ -59,4 +74,7 @@ protected:
 
 private:
     void ShowPage(int index, bool show);
+    CPage4* CreateCurvePage(int role);
+
+    WizardSettings& m_settings;
 };

@@ -1,7 +1,5 @@
 #include "wizard/curves/table_builder.h"
 
-#include <stdexcept>
-
 #include "platform/format.h"
 #include "wizard/curves/angle_tables.h"
 
@@ -22,14 +20,14 @@ constexpr int kFirstSegmentCutByNone = 4;
 
 } // namespace
 
-SparkTable BuildSparkTable(const std::array<int, kSpeedPointCount>& angleIndex)
+std::optional<SparkTable> BuildSparkTable(const std::array<int, kSpeedPointCount>& angleIndex)
 {
     std::array<int, kAnchorCount> values{};
     values.front() = kSlowAnchorValue;
     for (int p = 0; p < kSpeedPointCount; ++p) {
         const auto& point = g_SpeedPoints[p];
         if (angleIndex[p] < 0 || static_cast<std::size_t>(angleIndex[p]) >= point.values.size())
-            throw std::out_of_range(platform::Format("no option %i at %i rpm", angleIndex[p], point.rpm));
+            return std::nullopt;
         values[p + 1] = point.values[angleIndex[p]];
     }
     values.back() = 0;
@@ -61,5 +59,6 @@ std::string FormatTableText(const SparkTable& table)
 
 std::string BuildTableText(const std::array<int, kSpeedPointCount>& angleIndex)
 {
-    return FormatTableText(BuildSparkTable(angleIndex));
+    const std::optional<SparkTable> table = BuildSparkTable(angleIndex);
+    return table ? FormatTableText(*table) : std::string();
 }

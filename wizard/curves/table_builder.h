@@ -4,6 +4,7 @@
 // under the table's label.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "wizard/curves/curve_state.h"
@@ -13,12 +14,13 @@ constexpr int kSparkTableSize = 240;
 using SparkTable = std::array<std::uint8_t, kSparkTableSize>;
 
 // Entry j is the spark value for a passage of j timer counts, interpolated
-// between fixed anchor counts. Throws std::out_of_range for an option index
-// that its speed point does not have.
-SparkTable BuildSparkTable(const std::array<int, kSpeedPointCount>& angleIndex);
+// between fixed anchor counts. Empty for an option index that its speed point
+// does not have.
+std::optional<SparkTable> BuildSparkTable(const std::array<int, kSpeedPointCount>& angleIndex);
 
 // The table as 240 "retlw" lines, index 0 first, each ending in CR LF.
 std::string FormatTableText(const SparkTable& table);
 
-// BuildSparkTable followed by FormatTableText.
+// BuildSparkTable followed by FormatTableText; an empty text when the table
+// is refused, which the source writer takes as a missing table.
 std::string BuildTableText(const std::array<int, kSpeedPointCount>& angleIndex);

@@ -9,10 +9,9 @@
 #include "platform/embedded_texts.h"
 #include "platform/format.h"
 #include "wizard/generator/settings_summary.h"
+#include "wizard/settings/version.h"
 
 namespace {
-
-constexpr const char* kVersion = "2.0";
 
 // Banner comment lines are 99 characters wide.
 constexpr std::size_t kBannerWidth = 99;
@@ -198,7 +197,8 @@ void AddTables(Plan& plan, const WizardCurves& curves)
         std::string text = "\r\n\r\n\r\n\r\n" + Banner(platform::Format("Таблица %zu", i + 1)) + ";\r\n; " +
                            block.description + "\r\n" + kRule + "\r\n    ORG\t" + block.address + "\r\n\r\n" +
                            block.label + ";\r\n\r\n    addwf   PCL,F               ; Вычисляемый переход\r\n\r\n";
-        if (const CurveState* curve = curves.*block.curve)
+        const CurveState* curve = curves.*block.curve;
+        if (curve != nullptr && !curve->m_strTable.empty())
             text += curve->m_strTable;
         else
             plan.complete = false;

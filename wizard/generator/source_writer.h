@@ -11,7 +11,7 @@
 #include "wizard/settings/wizard_settings.h"
 
 // The source as UTF-8 text. `complete` is false when a setting was out of
-// range, a curve was missing or a firmware text was not found; the text then
+// range, a curve or its table text was missing or a firmware text was not found; the text then
 // lacks the blocks concerned and holds everything else in order.
 struct IgnitionSource {
     std::string text;

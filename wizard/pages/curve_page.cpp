@@ -4,7 +4,6 @@
 #include <QPainter>
 
 #include "platform/widgets/dialog_builder.h"
-#include "wizard/app/master_dlg.h"
 #include "wizard/curves/angle_tables.h"
 #include "wizard/curves/table_builder.h"
 
@@ -13,11 +12,6 @@ using platform::ControlTemplate;
 using platform::DialogTemplate;
 
 namespace {
-
-constexpr int kIdPreset = 1107;
-constexpr int kIdFirstAngle = 1108;  // 1108 ... 1116: 1000 ... 10000 rpm
-constexpr int kIdGraph = 1118;
-constexpr int kIdInfo = 1121;
 
 // The first speed point that offers "нет" (5000 rpm); only the points after it
 // are ever disabled.
@@ -48,6 +42,8 @@ constexpr SpeedLabel kSpeedLabels[] = {{46, 17, "1000"}, {78, 17, "2000"},  {112
 
 DialogTemplate CurvePageTemplate()
 {
+    constexpr int kIdPreset = CPage4::kIdPreset, kIdInfo = CPage4::kIdInfo, kIdFirstAngle = CPage4::kIdFirstAngle,
+                  kIdGraph = CPage4::kIdGraph;
     DialogTemplate page{200, 368, 170, "", {
         {kIdPreset, ControlKind::DropDownList, {7, 10, 196, 80}, "", kListStyle},
         {kIdInfo, ControlKind::StaticText, {220, 4, 146, 24}, "Описание"},
@@ -70,7 +66,7 @@ constexpr int kCurvePenWidth = 2;
 
 } // namespace
 
-CPage4::CPage4() : CWizardPage(CurvePageTemplate(), MiddlePageState("")) {}
+CPage4::CPage4(WizardFrame& frame) : CWizardPage(frame, CurvePageTemplate(), MiddlePageState("")) {}
 
 bool CPage4::OnInitDialog()
 {
@@ -142,7 +138,7 @@ int CPage4::OnWizardNext()
     for (int p = 0; p < kSpeedPointCount; ++p)
         m_nAngleIndex[p] = m_cbAngle[p]->currentIndex();
     m_strTable = BuildTableText(m_nAngleIndex);
-    Frame()->GoNext();
+    m_pMasterDlg->GoNext();
     return 0;
 }
 

@@ -18,7 +18,12 @@
 class CPage4 : public CWizardPage, public CurveState {
     Q_OBJECT
 public:
-    CPage4();
+    static constexpr int kIdPreset = 1107;
+    static constexpr int kIdFirstAngle = 1108;  // 1108 ... 1116: 1000 ... 10000 rpm
+    static constexpr int kIdGraph = 1118;
+    static constexpr int kIdInfo = 1121;
+
+    explicit CPage4(WizardFrame& frame);
 
     int OnWizardNext() override;
 

@@ -14,9 +14,6 @@ struct FrameState {
     FrameButton focus = FrameButton::Next;
 };
 
-// The version of the firmware and of the wizard, shown in its texts.
-inline constexpr const char* kVersion = "2.0";
-
 // The states of the pages in the middle of the wizard and of its last page.
 inline FrameState MiddlePageState(std::string caption)
 {

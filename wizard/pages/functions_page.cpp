@@ -3,8 +3,6 @@
 #include <array>
 
 #include "platform/widgets/message_box.h"
-#include "wizard/app/master_app.h"
-#include "wizard/app/master_dlg.h"
 
 using platform::ControlKind;
 
@@ -25,8 +23,6 @@ const char* const g_strInfoOverrun =
     "использоваться при обкатке.";
 
 namespace {
-
-enum { kIdIntro = 1082, kIdFunction1 = 1108, kIdFunction2 = 1109, kIdInfo2 = 1119, kIdInfo1 = 1120 };
 
 const char* const kIntro =
     "Устройство поддерживает до двух дополнительных функций, включение которых осуществляется замыканием "
@@ -59,13 +55,13 @@ const std::array<FunctionEntry, 10> kFunctions = {{
 constexpr std::uint32_t kListStyle = platform::kVScroll | platform::kTabStop;
 
 const platform::DialogTemplate kFunctionsTemplate{201, 368, 170, "", {
-    {kIdIntro, ControlKind::StaticText, {4, 4, 360, 58}, "Дополнительные функции"},
+    {CPage5::kIdIntro, ControlKind::StaticText, {4, 4, 360, 58}, "Дополнительные функции"},
     {platform::kNoId, ControlKind::GroupBox, {4, 69, 181, 97}, "Дополнительная функция 1"},
-    {kIdFunction1, ControlKind::DropDownList, {9, 81, 170, 77}, "", kListStyle},
+    {CPage5::kIdFunction1, ControlKind::DropDownList, {9, 81, 170, 77}, "", kListStyle},
     {platform::kNoId, ControlKind::GroupBox, {184, 69, 180, 97}, "Дополнительная функция 2"},
-    {kIdFunction2, ControlKind::DropDownList, {189, 81, 170, 77}, "", kListStyle},
-    {kIdInfo1, ControlKind::StaticText, {10, 100, 169, 61}, "Описание функции 1"},
-    {kIdInfo2, ControlKind::StaticText, {190, 100, 169, 61}, "Описание функции 2"},
+    {CPage5::kIdFunction2, ControlKind::DropDownList, {189, 81, 170, 77}, "", kListStyle},
+    {CPage5::kIdInfo1, ControlKind::StaticText, {10, 100, 169, 61}, "Описание функции 1"},
+    {CPage5::kIdInfo2, ControlKind::StaticText, {190, 100, 169, 61}, "Описание функции 2"},
 }};
 
 // Fills a list, selects the start code and stores it with its description.
@@ -88,19 +84,17 @@ void TakeSelection(const QComboBox* list, std::int32_t& field, std::string& info
     info = kFunctions[position].info;
 }
 
-WizardSettings& Settings() { return CMasterApp::Current()->WizardSettings; }
-
 } // namespace
 
-CPage5::CPage5() : CWizardPage(kFunctionsTemplate, MiddlePageState("Дополнительные функции")) {}
+CPage5::CPage5(WizardFrame& frame) : CWizardPage(frame, kFunctionsTemplate, MiddlePageState("Дополнительные функции")) {}
 
 bool CPage5::OnInitDialog()
 {
     m_cbFunction2 = Item<QComboBox>(kIdFunction2);
     m_cbFunction1 = Item<QComboBox>(kIdFunction1);
     m_strIntro = kIntro;
-    StartList(m_cbFunction1, Settings().Function1, m_strFunction1Info, ENGINE_STOP);
-    StartList(m_cbFunction2, Settings().Function2, m_strFunction2Info, WARMING_SPARK);
+    StartList(m_cbFunction1, m_pMasterDlg->Settings().Function1, m_strFunction1Info, ENGINE_STOP);
+    StartList(m_cbFunction2, m_pMasterDlg->Settings().Function2, m_strFunction2Info, WARMING_SPARK);
     UpdateControls();
     QObject::connect(m_cbFunction1, &QComboBox::currentIndexChanged, this, [this] { OnSelchangeFunction1(); });
     QObject::connect(m_cbFunction2, &QComboBox::currentIndexChanged, this, [this] { OnSelchangeFunction2(); });
@@ -109,13 +103,13 @@ bool CPage5::OnInitDialog()
 
 void CPage5::OnSelchangeFunction1()
 {
-    TakeSelection(m_cbFunction1, Settings().Function1, m_strFunction1Info);
+    TakeSelection(m_cbFunction1, m_pMasterDlg->Settings().Function1, m_strFunction1Info);
     UpdateControls();
 }
 
 void CPage5::OnSelchangeFunction2()
 {
-    TakeSelection(m_cbFunction2, Settings().Function2, m_strFunction2Info);
+    TakeSelection(m_cbFunction2, m_pMasterDlg->Settings().Function2, m_strFunction2Info);
     UpdateControls();
 }
 
@@ -128,11 +122,11 @@ void CPage5::UpdateControls()
 
 int CPage5::OnWizardNext()
 {
-    const WizardSettings& settings = Settings();
+    const WizardSettings& settings = m_pMasterDlg->Settings();
     if (settings.Function1 == settings.Function2 && settings.Function1 != NONE) {
         platform::MessageBox(this, kDuplicateMessage, "Ошибка", platform::kMbIconStop);
         return 0;
     }
-    Frame()->GoNext();
+    m_pMasterDlg->GoNext();
     return 0;
 }

@@ -16,7 +16,13 @@ extern const char* const g_strInfoOverrun;
 
 class CPage5 : public CWizardPage {
 public:
-    CPage5();
+    static constexpr int kIdIntro = 1082;
+    static constexpr int kIdFunction1 = 1108;
+    static constexpr int kIdFunction2 = 1109;
+    static constexpr int kIdInfo2 = 1119;
+    static constexpr int kIdInfo1 = 1120;
+
+    explicit CPage5(WizardFrame& frame);
 
     int OnWizardNext() override;
 

@@ -1,16 +1,12 @@
 #include "wizard/pages/intro_pages.h"
 
 #include "platform/format.h"
-#include "wizard/app/master_app.h"
+#include "wizard/settings/version.h"
 
 using platform::ControlKind;
 using platform::DialogTemplate;
 
 namespace {
-
-constexpr int kIdText = 1082;
-constexpr int kIdFirst = 1083;
-constexpr int kIdSecond = 1084;
 
 const char* const kWelcomeText =
     "Это приложение - мастер создания исходного текста программы\n"
@@ -48,7 +44,7 @@ const char* const kModulatorText =
 DialogTemplate TextPage(int id, int bitmap, int textHeight, const char* placeholder)
 {
     return DialogTemplate{id, 368, 170, "", {
-        {kIdText, ControlKind::StaticText, {116, 4, 248, textHeight}, placeholder},
+        {CIntroPage::kIdText, ControlKind::StaticText, {116, 4, 248, textHeight}, placeholder},
         {platform::kNoId, ControlKind::Bitmap, {4, 4, 0, 0}, "", platform::kStyleNone, bitmap},
     }};
 }
@@ -58,22 +54,16 @@ DialogTemplate ChoicePage(int id, int bitmap, const char* placeholder, const cha
 {
     DialogTemplate page = TextPage(id, bitmap, 134, placeholder);
     page.controls.insert(page.controls.begin() + 1, {
-        {kIdFirst, ControlKind::RadioButton, {120, 144, firstWidth, 10}, first},
-        {kIdSecond, ControlKind::RadioButton, {120, 156, secondWidth, 10}, second},
+        {CIntroPage::kIdFirst, ControlKind::RadioButton, {120, 144, firstWidth, 10}, first},
+        {CIntroPage::kIdSecond, ControlKind::RadioButton, {120, 156, secondWidth, 10}, second},
     });
     return page;
 }
 
-std::int32_t& Field(ChoicePageField field)
-{
-    ::WizardSettings& settings = CMasterApp::Current()->WizardSettings;
-    return field == ChoicePageField::McuType ? settings.McuType : settings.ModulatorType;
-}
-
 } // namespace
 
-CPage1::CPage1()
-    : CIntroPage(TextPage(197, 211, 162, "Страница 1"),
+CPage1::CPage1(WizardFrame& frame)
+    : CIntroPage(frame, TextPage(197, 211, 162, "Страница 1"),
                  FrameState{platform::Format("Мастер программы зажигания %s", kVersion), false, true, true, false,
                             FrameButton::Next})
 {
@@ -86,17 +76,23 @@ bool CPage1::OnInitDialog()
     return true;
 }
 
-CChoicePage::CChoicePage(platform::DialogTemplate dialog, std::string caption, ChoicePageField field,
-                         const char* text)
-    : CIntroPage(std::move(dialog), MiddlePageState(std::move(caption))), m_field(field), m_text(text)
+CChoicePage::CChoicePage(WizardFrame& frame, platform::DialogTemplate dialog, std::string caption,
+                         ChoicePageField field, const char* text)
+    : CIntroPage(frame, std::move(dialog), MiddlePageState(std::move(caption))), m_field(field), m_text(text)
 {
+}
+
+std::int32_t& CChoicePage::Field() const
+{
+    WizardSettings& settings = m_pMasterDlg->Settings();
+    return m_field == ChoicePageField::McuType ? settings.McuType : settings.ModulatorType;
 }
 
 bool CChoicePage::OnInitDialog()
 {
     m_btnFirst = Item<QAbstractButton>(kIdFirst);
     m_btnSecond = Item<QAbstractButton>(kIdSecond);
-    Field(m_field) = 0;
+    Field() = 0;
     m_strText = m_text;
     m_btnFirst->setChecked(true);
     m_btnSecond->setChecked(false);
@@ -108,20 +104,20 @@ bool CChoicePage::OnInitDialog()
 
 void CChoicePage::OnClick(int value)
 {
-    Field(m_field) = value;
+    Field() = value;
     m_btnFirst->setChecked(value == 0);
     m_btnSecond->setChecked(value == 1);
 }
 
-CPage2::CPage2()
-    : CChoicePage(ChoicePage(198, 228, "Микроконтроллер", "PIC16F84 и его модификации", 115,
+CPage2::CPage2(WizardFrame& frame)
+    : CChoicePage(frame, ChoicePage(198, 228, "Микроконтроллер", "PIC16F84 и его модификации", 115,
                              "PIC16F628 и его модификации", 119),
                   "Микроконтроллер", ChoicePageField::McuType, kMcuText)
 {
 }
 
-CPage3::CPage3()
-    : CChoicePage(ChoicePage(199, 229, "Конфигурация модулятора", "Активный элемент - металлический лепесток", 171,
+CPage3::CPage3(WizardFrame& frame)
+    : CChoicePage(frame, ChoicePage(199, 229, "Конфигурация модулятора", "Активный элемент - металлический лепесток", 171,
                              "Активный элемент - вырез в металле", 144),
                   "Конфигурация шторки-модулятора", ChoicePageField::ModulatorType, kModulatorText)
 {

@@ -6,9 +6,14 @@
 
 #include "wizard/pages/wizard_page.h"
 
-// A page of fixed text, shown in control 1082.
+// A page of fixed text, shown in control kIdText.
 class CIntroPage : public CWizardPage {
 public:
+    static constexpr int kIdText = 1082;
+    // The two radio buttons of the choice pages.
+    static constexpr int kIdFirst = 1083;
+    static constexpr int kIdSecond = 1084;
+
     using CWizardPage::CWizardPage;
 
     std::string m_strText;
@@ -16,7 +21,7 @@ public:
 
 class CPage1 : public CIntroPage {
 public:
-    CPage1();
+    explicit CPage1(WizardFrame& frame);
 
 protected:
     bool OnInitDialog() override;
@@ -27,7 +32,8 @@ enum class ChoicePageField { McuType, ModulatorType };
 // A page whose two radio buttons choose 0 or 1 for one settings field.
 class CChoicePage : public CIntroPage {
 public:
-    CChoicePage(platform::DialogTemplate dialog, std::string caption, ChoicePageField field, const char* text);
+    CChoicePage(WizardFrame& frame, platform::DialogTemplate dialog, std::string caption, ChoicePageField field,
+                const char* text);
 
     QAbstractButton* m_btnFirst = nullptr;
     QAbstractButton* m_btnSecond = nullptr;
@@ -37,6 +43,7 @@ protected:
 
 private:
     void OnClick(int value);
+    std::int32_t& Field() const;
 
     ChoicePageField m_field;
     const char* m_text;
@@ -44,10 +51,10 @@ private:
 
 class CPage2 : public CChoicePage {
 public:
-    CPage2();
+    explicit CPage2(WizardFrame& frame);
 };
 
 class CPage3 : public CChoicePage {
 public:
-    CPage3();
+    explicit CPage3(WizardFrame& frame);
 };

@@ -5,8 +5,6 @@
 
 #include "platform/shell.h"
 #include "platform/widgets/message_box.h"
-#include "wizard/app/master_app.h"
-#include "wizard/app/master_dlg.h"
 #include "wizard/generator/project_generator.h"
 #include "wizard/generator/settings_summary.h"
 
@@ -14,15 +12,13 @@ using platform::ControlKind;
 
 namespace {
 
-enum { kIdIntro = 1082, kIdSummary = 1123 };
-
 const char* const kIntro =
     "Все сведения необходимые для создания файлов с исходным текстом программы (ignition.asm) \n"
     "и прошивки микроконтроллера (ignition.hex) собраны.";
 
 const platform::DialogTemplate kResultTemplate{202, 368, 170, "", {
-    {kIdIntro, ControlKind::StaticText, {4, 4, 360, 16}, "Страница 6"},
-    {kIdSummary, ControlKind::MultiLineEdit, {4, 25, 360, 142}, "",
+    {CPage6::kIdIntro, ControlKind::StaticText, {4, 4, 360, 16}, "Страница 6"},
+    {CPage6::kIdSummary, ControlKind::MultiLineEdit, {4, 25, 360, 142}, "",
      platform::kReadOnly | platform::kVScroll | platform::kTabStop},
 }};
 
@@ -48,7 +44,7 @@ std::tm LocalTimeNow()
 
 } // namespace
 
-CPage6::CPage6() : CWizardPage(kResultTemplate, LastPageState("Сохранение результата")) {}
+CPage6::CPage6(WizardFrame& frame) : CWizardPage(frame, kResultTemplate, LastPageState("Сохранение результата")) {}
 
 bool CPage6::OnInitDialog()
 {
@@ -62,9 +58,8 @@ void CPage6::OnShowWindow(bool show)
     if (!show)
         return;
     // Rebuilt on every show, so it reflects changes made after going back.
-    const CMasterApp& app = *CMasterApp::Current();
     m_strIntro = kIntro;
-    m_strSummary = WithCrLf(BuildSettingsSummary(app.WizardSettings, Frame()->Curves()));
+    m_strSummary = WithCrLf(BuildSettingsSummary(m_pMasterDlg->Settings(), m_pMasterDlg->Curves()));
     UpdateControls();
 }
 
@@ -76,13 +71,12 @@ void CPage6::UpdateControls()
 
 int CPage6::GenerateProject()
 {
-    const CMasterApp& app = *CMasterApp::Current();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::optional<std::string> failure =
-        ::GenerateProject(platform::SystemShell(), app.WizardSettings, Frame()->Curves(), LocalTimeNow());
+    const std::optional<std::string> failure = ::GenerateProject(platform::SystemShell(), m_pMasterDlg->Settings(),
+                                                                 m_pMasterDlg->Curves(), LocalTimeNow());
     QApplication::restoreOverrideCursor();
     if (failure)
         platform::MessageBox(this, *failure, "Ошибка", platform::kMbIconStop);
-    Frame()->CloseWizard();
+    m_pMasterDlg->CloseWizard();
     return 0;
 }

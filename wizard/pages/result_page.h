@@ -8,7 +8,10 @@
 
 class CPage6 : public CWizardPage {
 public:
-    CPage6();
+    static constexpr int kIdIntro = 1082;
+    static constexpr int kIdSummary = 1123;
+
+    explicit CPage6(WizardFrame& frame);
 
     int OnWizardFinish() override { return GenerateProject(); }
     // Writes the project, reports the first failure and closes the wizard.

@@ -1,38 +1,30 @@
 #include "wizard/pages/wizard_page.h"
 
-#include "wizard/app/master_app.h"
-#include "wizard/app/master_dlg.h"
-
 void CWizardPage::OnCancel()
 {
-    Frame()->CloseWizard();
+    m_pMasterDlg->CloseWizard();
 }
 
 int CWizardPage::OnWizardBack()
 {
-    Frame()->GoBack();
+    m_pMasterDlg->GoBack();
     return 0;
 }
 
 int CWizardPage::OnWizardNext()
 {
-    Frame()->GoNext();
+    m_pMasterDlg->GoNext();
     return 0;
 }
 
 int CWizardPage::OnWizardFinish()
 {
-    Frame()->CloseWizard();
+    m_pMasterDlg->CloseWizard();
     return 0;
 }
 
 void CWizardPage::OnShowWindow(bool show)
 {
     (void)show;  // hiding applies the state too; the page shown next overrides it
-    Frame()->ApplyFrameState(m_frameState);
-}
-
-CMasterDlg* CWizardPage::Frame() const
-{
-    return CMasterApp::Current()->m_pMasterDlg;
+    m_pMasterDlg->ApplyFrameState(m_frameState);
 }

@@ -5,13 +5,14 @@
 // override only what they do differently.
 #include "platform/widgets/property_page.h"
 #include "wizard/pages/frame_state.h"
-
-class CMasterDlg;
+#include "wizard/pages/wizard_frame.h"
 
 class CWizardPage : public platform::CPropertyPage {
 public:
-    CWizardPage(platform::DialogTemplate dialog, FrameState state)
-        : CPropertyPage(std::move(dialog)), m_frameState(std::move(state)) {}
+    CWizardPage(WizardFrame& frame, platform::DialogTemplate dialog, FrameState state)
+        : CPropertyPage(std::move(dialog)), m_pMasterDlg(&frame), m_frameState(std::move(state))
+    {
+    }
 
     void OnCancel() override;
     int OnWizardBack() override;
@@ -20,8 +21,11 @@ public:
 
 protected:
     void OnShowWindow(bool show) override;
-    CMasterDlg* Frame() const;
     void SetFrameState(FrameState state) { m_frameState = std::move(state); }
+
+    // The frame that created the page, for navigation, its state and the
+    // record of the run.
+    WizardFrame* const m_pMasterDlg;
 
 private:
     FrameState m_frameState;

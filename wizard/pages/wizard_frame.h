@@ -1,0 +1,26 @@
+#pragma once
+// What a wizard page needs of the frame that shows it: moving back and forth,
+// closing the wizard, the frame's caption and buttons, the curves of the three
+// curve pages and the settings record of the run. The frame implements it and
+// hands itself to every page it creates, so pages know nothing of the
+// application or of the frame's class.
+#include "wizard/curves/curve_state.h"
+#include "wizard/pages/frame_state.h"
+#include "wizard/settings/wizard_settings.h"
+
+class WizardFrame {
+public:
+    // Hides the page shown and shows the previous or the next one.
+    virtual void GoBack() = 0;
+    virtual void GoNext() = 0;
+    // Ends the wizard with the cancel result.
+    virtual void CloseWizard() = 0;
+    // Sets the caption, the visible buttons and the focus for a page.
+    virtual void ApplyFrameState(const FrameState& state) = 0;
+    // The three curve pages' stored choices and tables, for the summary and the writer.
+    virtual WizardCurves Curves() const = 0;
+    virtual WizardSettings& Settings() = 0;
+
+protected:
+    ~WizardFrame() = default;
+};
