@@ -281,6 +281,7 @@ void Pic14::Step() {
     const std::size_t address = m_pc & (m_program.size() - 1);
     const std::uint16_t opcode = m_program[address];
     ++m_executions[address];
+    ++m_instructions;
     m_pc = static_cast<std::uint16_t>((m_pc + 1) & 0x1FFF);
     Execute(opcode);
 }

@@ -66,6 +66,7 @@ public:
     std::uint8_t W() const { return m_w; }
     std::uint16_t Pc() const { return m_pc; }
     std::uint64_t Cycles() const { return m_cycles; }
+    std::uint64_t Instructions() const { return m_instructions; }
 
     // Called when an interrupt is taken, before the handler's first
     // instruction; the argument counts the interrupts from 0.
@@ -121,6 +122,7 @@ private:
     std::uint8_t m_w = 0;
     std::uint16_t m_pc = 0;
     std::uint64_t m_cycles = 0;
+    std::uint64_t m_instructions = 0;
     int m_timerInhibit = 0;
     // First cycle at whose start the timer interrupt was requested (enabled
     // and flagged); 0 while none is requested.
