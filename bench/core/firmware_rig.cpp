@@ -81,6 +81,7 @@ PassageRecord FirmwareRig::Run(const Passage& passage) {
     for (; s.seenChanges < changes.size(); ++s.seenChanges) {
         const picsim::PinChange& c = changes[s.seenChanges];
         const long tick = s.TickAt(c.cycle);
+        if (tick < 0) continue;  // start-up sets the outputs: no edge of the engine's
         if (c.port == Port::A && c.bit == kLedNPin) {
             // The LED comes on in the first tick after the entry and goes out
             // in the first tick after the exit.

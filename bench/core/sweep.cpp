@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "wizard/curves/angle_tables.h"
+
 namespace bench {
 namespace {
 
@@ -93,6 +95,10 @@ std::vector<int> SweepSpeeds(const SweepSettings& settings) {
     std::vector<int> speeds;
     for (int rpm = settings.fromRpm; rpm <= settings.toRpm && settings.stepRpm > 0; rpm += settings.stepRpm)
         speeds.push_back(rpm);
+    for (const SpeedPoint& point : g_SpeedPoints)
+        if (point.rpm >= settings.fromRpm && point.rpm <= settings.toRpm) speeds.push_back(point.rpm);
+    std::sort(speeds.begin(), speeds.end());
+    speeds.erase(std::unique(speeds.begin(), speeds.end()), speeds.end());
     return speeds;
 }
 

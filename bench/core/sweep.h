@@ -22,7 +22,8 @@ struct SweepSettings {
     int recordPassages = 10;
 };
 
-// The speeds of a sweep, ascending, `toRpm` included when a step lands on it.
+// The speeds of a sweep, ascending: every step from `fromRpm` up to `toRpm`,
+// and the curves' nine speed points within that range whatever the step.
 std::vector<int> SweepSpeeds(const SweepSettings& settings);
 
 // Advance of a passage's first spark, in crankshaft degrees before top dead
