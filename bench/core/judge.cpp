@@ -79,6 +79,7 @@ Verdict Judge(const picsim::ProgramWords& image, const RoleTables& rebuilt, cons
                                                             row.passages.size()));
         }
     }
+    if (!sweep.fault.empty()) verdict.findings.push_back("симулятор не смог выполнить прошивку: " + sweep.fault);
     if (sweep.cancelled) verdict.findings.push_back("развёртка прервана до конца");
     verdict.passed = verdict.findings.empty();
     return verdict;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <stdexcept>
 
 #include "wizard/curves/angle_tables.h"
 
@@ -57,24 +58,30 @@ public:
     // One run from power-up through every speed; stops early when the unit
     // halts or the sweep is cancelled.
     std::vector<SpeedRow> Run(const Controls& controls) {
-        FirmwareRig rig(m_image, m_facts);
-        rig.SetControls(controls);
-        EngineModel engine(m_settings.cylinders, kFirstEntryUs);
         std::vector<SpeedRow> rows;
-        const int passagesPerSpeed = m_settings.settlePassages + m_settings.recordPassages;
-        for (const int rpm : m_speeds) {
-            if (m_cancelled || (m_progress && (m_cancelled = m_progress->Cancelled()))) break;
-            std::vector<PassageRecord> passages;
-            for (int i = 0; i < passagesPerSpeed; ++i) passages.push_back(rig.Run(engine.Next(rpm)));
-            rows.push_back(Summarise(rpm, m_settings.settlePassages, std::move(passages)));
-            if (m_progress) m_progress->Advanced(++m_done, m_total);
-            if (rows.back().halted) break;
+        try {
+            FirmwareRig rig(m_image, m_facts);
+            rig.SetControls(controls);
+            EngineModel engine(m_settings.cylinders, kFirstEntryUs);
+            const int passagesPerSpeed = m_settings.settlePassages + m_settings.recordPassages;
+            for (const int rpm : m_speeds) {
+                if (m_cancelled || (m_progress && (m_cancelled = m_progress->Cancelled()))) break;
+                std::vector<PassageRecord> passages;
+                for (int i = 0; i < passagesPerSpeed; ++i) passages.push_back(rig.Run(engine.Next(rpm)));
+                rows.push_back(Summarise(rpm, m_settings.settlePassages, std::move(passages)));
+                if (m_progress) m_progress->Advanced(++m_done, m_total);
+                if (rows.back().halted) break;
+            }
+            m_instructions += rig.Instructions();
+        } catch (const std::exception& e) {
+            // An image that is not this firmware can hold words the chip does not run.
+            if (m_fault.empty()) m_fault = e.what();
         }
-        m_instructions += rig.Instructions();
         return rows;
     }
 
     bool Cancelled() const { return m_cancelled; }
+    const std::string& Fault() const { return m_fault; }
     std::uint64_t Instructions() const { return m_instructions; }
 
 private:
@@ -86,6 +93,7 @@ private:
     int m_total;
     int m_done = 0;
     bool m_cancelled = false;
+    std::string m_fault;
     std::uint64_t m_instructions = 0;
 };
 
@@ -127,6 +135,7 @@ SweepResult RunSweep(const picsim::ProgramWords& image, const FirmwareFacts& fac
     }
     result.instructions = runner.Instructions();
     result.cancelled = runner.Cancelled();
+    result.fault = runner.Fault();
     return result;
 }
 

@@ -6,6 +6,7 @@
 // which the function acts.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "bench/core/curve_targets.h"
@@ -62,6 +63,7 @@ struct SweepResult {
     std::vector<FunctionRun> functions;
     std::uint64_t instructions = 0;  // simulated, all runs together
     bool cancelled = false;
+    std::string fault;  // why the simulated chip stopped running the image, if it did
 };
 
 // Filled by whoever runs a sweep: progress in speed steps, and a way to stop

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "simulator/intel_hex.h"
 #include "wizard/curves/curve_state.h"
 #include "wizard/settings/wizard_settings.h"
 
@@ -25,5 +26,8 @@ CurveChoice DefaultCurves();
 // std::runtime_error when writing or assembling fails.
 void MakeProject(const std::filesystem::path& folder, const WizardSettings& settings = DefaultSettings(),
                  const CurveChoice& curves = DefaultCurves());
+
+// The image as an Intel HEX text (INHX8M), as the assembler writes it.
+std::string IntelHexText(const picsim::ProgramWords& words);
 
 } // namespace benchtest

@@ -1,0 +1,97 @@
+#include "bench/core/bench_project.h"
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+namespace bench {
+namespace {
+
+constexpr std::uint32_t kProgramWords[] = {1024, 2048};  // PIC16F84, PIC16F628
+constexpr std::uint32_t kConfigSpace = 0x2000;
+
+std::optional<std::string> ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return bytes.str();
+}
+
+std::string Missing(const char* name, const std::filesystem::path& folder) {
+    return std::string(name) + ": файла нет в папке " + folder.string();
+}
+
+} // namespace
+
+ProjectLoad LoadProject(const std::filesystem::path& folder) {
+    ProjectLoad load;
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        load.message = "Папка " + folder.string() + " не найдена";
+        return load;
+    }
+    BenchProject project;
+    project.folder = folder;
+
+    const std::filesystem::path hexPath = folder / kHexName;
+    if (!std::filesystem::exists(hexPath, error)) {
+        load.message = Missing(kHexName, folder);
+        return load;
+    }
+    const auto hex = ReadFile(hexPath);
+    if (!hex) {
+        load.message = std::string(kHexName) + ": файл не читается";
+        return load;
+    }
+    try {
+        project.image = picsim::ParseIntelHex(*hex);
+    } catch (const std::runtime_error& e) {
+        load.message = std::string(kHexName) + ": это не файл прошивки в формате Intel HEX (" + e.what() + ")";
+        return load;
+    }
+
+    const std::filesystem::path sourcePath = folder / kSourceName;
+    if (!std::filesystem::exists(sourcePath, error)) {
+        load.message = Missing(kSourceName, folder);
+        return load;
+    }
+    const auto source = ReadFile(sourcePath);
+    if (!source) {
+        load.message = std::string(kSourceName) + ": файл не читается";
+        return load;
+    }
+    const FactsReading facts = ReadFirmwareFacts(*source);
+    if (!facts.facts) {
+        load.message = std::string(kSourceName) + ": " + facts.problem;
+        return load;
+    }
+    project.facts = *facts.facts;
+
+    const std::uint32_t words = kProgramWords[project.facts.chip == picsim::Chip::Pic16F84 ? 0 : 1];
+    for (const auto& [address, word] : project.image) {
+        if (address >= words && address < kConfigSpace) {
+            load.message = std::string(kHexName) + ": программа не помещается в память процессора из строки LIST в " +
+                           kSourceName;
+            return load;
+        }
+    }
+    load.project = std::move(project);
+    return load;
+}
+
+std::optional<std::filesystem::path> NewestProjectFolder(const std::filesystem::path& directory) {
+    static const std::regex name(R"(IGN_\d{4})");
+    std::optional<std::filesystem::path> newest;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        const std::string folder = entry.path().filename().string();
+        if (!entry.is_directory(error) || !std::regex_match(folder, name)) continue;
+        if (!newest || folder > newest->filename().string()) newest = entry.path();
+    }
+    return newest;
+}
+
+} // namespace bench
