@@ -82,6 +82,29 @@ ProjectLoad LoadProject(const std::filesystem::path& folder) {
     return load;
 }
 
+std::optional<std::array<SparkTable, 3>> RebuiltTables(const BenchProject& project) {
+    std::array<SparkTable, 3> tables;
+    for (std::size_t role = 0; role < tables.size(); ++role) {
+        const auto table = BuildSparkTable(project.angleIndex[role]);
+        if (!table) return std::nullopt;
+        tables[role] = *table;
+    }
+    return tables;
+}
+
+std::array<CurveTargets, 3> ProjectTargets(const BenchProject& project) {
+    return {TargetsOf(project.angleIndex[0]), TargetsOf(project.angleIndex[1]), TargetsOf(project.angleIndex[2])};
+}
+
+int FunctionRpm(FunctionCode code) {
+    constexpr std::pair<FunctionCode, int> kSpeeds[] = {{PROTECT_1500, 1500}, {PROTECT_2000, 2000}, {OVERRUN_3000, 3000},
+                                                        {OVERRUN_3500, 3500}, {OVERRUN_4000, 4000}, {OVERRUN_5000, 5000},
+                                                        {OVERRUN_6000, 6000}};
+    for (const auto& [function, rpm] : kSpeeds)
+        if (function == code) return rpm;
+    return 0;
+}
+
 std::optional<std::filesystem::path> NewestProjectFolder(const std::filesystem::path& directory) {
     static const std::regex name(R"(IGN_\d{4})");
     std::optional<std::filesystem::path> newest;

@@ -71,16 +71,20 @@ const TargetPoint* TargetAt(const CurveTargets& targets, int rpm) {
     return nullptr;
 }
 
+std::array<std::string, 6> TableCells(const SpeedRow& row, const TargetPoint* target) {
+    return {std::to_string(row.rpm), IndexText(row), target ? target->label : "", AdvanceText(row),
+            Optional(ErrorOf(row, target)), Optional(row.dwellMs, 2)};
+}
+
 std::string CurveTableText(const CurveRun& run, const CurveTargets& targets) {
-    std::string text = std::string(CurveName(run.role)) + "\n";
-    text += Pad("об/мин", 7) + Pad("индекс", 9) + Pad("цель", 7) + Pad("УОЗ, °", 22) + Pad("ошибка", 8) +
-            Pad("накопление, мс", 16) + "\n";
-    for (const SpeedRow& row : run.rows) {
-        const TargetPoint* target = TargetAt(targets, row.rpm);
-        text += Pad(std::to_string(row.rpm), 7) + Pad(IndexText(row), 9) + Pad(target ? target->label : "", 7) +
-                Pad(AdvanceText(row), 22) + Pad(Optional(ErrorOf(row, target)), 8) +
-                Pad(Optional(row.dwellMs, 2), 16) + "\n";
-    }
+    constexpr std::array<std::size_t, 6> kWidths = {7, 9, 7, 22, 8, 16};
+    auto line = [&](const auto& cells) {
+        std::string text;
+        for (std::size_t c = 0; c < cells.size(); ++c) text += Pad(cells[c], kWidths[c]);
+        return text + "\n";
+    };
+    std::string text = std::string(CurveName(run.role)) + "\n" + line(kTableHeads);
+    for (const SpeedRow& row : run.rows) text += line(TableCells(row, TargetAt(targets, row.rpm)));
     return text;
 }
 
@@ -105,9 +109,36 @@ std::string FunctionsText(const SweepResult& sweep, const std::array<int, 2>& ch
     return text;
 }
 
+std::optional<LabelOffset> OffsetFromLabels(const SweepResult& sweep, const RoleTargets& targets) {
+    LabelOffset offset;
+    for (const CurveRun& run : sweep.curves) {
+        for (const SpeedRow& row : run.rows) {
+            const TargetPoint* target = TargetAt(targets[static_cast<int>(run.role)], row.rpm);
+            const auto error = ErrorOf(row, target);
+            if (!error || row.firedAtExit > 0) continue;
+            offset.degrees += *error;
+            offset.microseconds += *error / DegreesPerMicrosecond(row.rpm);
+            ++offset.points;
+        }
+    }
+    if (offset.points == 0) return std::nullopt;
+    offset.degrees /= offset.points;
+    offset.microseconds /= offset.points;
+    return offset;
+}
+
+std::string OffsetText(const std::optional<LabelOffset>& offset) {
+    if (!offset) return "Отклонение от меток: нет точек с искрой по таблице.\n";
+    const char* sign = offset->degrees > 0 ? "+" : "";
+    return platform::Format("Отклонение от меток в %i точках с искрой по таблице: в среднем %s%s° (%s%s мкс; "
+                            "плюс — искра раньше, чем по метке).\n",
+                            offset->points, sign, Decimal(offset->degrees).c_str(), sign,
+                            Decimal(offset->microseconds, 0).c_str());
+}
+
 std::string SweepCsv(const SweepResult& sweep, const RoleTargets& targets) {
     std::string csv = "curve,rpm,index_low,index_high,target,advance_mean,advance_low,advance_high,error,dwell_ms,"
-                      "passages,without_spark,extra_sparks\n";
+                      "passages,without_spark,extra_sparks,fired_at_exit\n";
     for (const CurveRun& run : sweep.curves) {
         const CurveTargets& curveTargets = targets[static_cast<int>(run.role)];
         for (const SpeedRow& row : run.rows) {
@@ -117,8 +148,8 @@ std::string SweepCsv(const SweepResult& sweep, const RoleTargets& targets) {
             csv += (target && target->degrees ? Decimal(*target->degrees) : std::string()) + ",";
             csv += Optional(row.advanceMean, 2) + "," + Optional(row.advanceLow, 2) + "," + Optional(row.advanceHigh, 2) +
                    "," + Optional(ErrorOf(row, target), 2) + "," + Optional(row.dwellMs, 3) + ",";
-            csv += platform::Format("%zu,%i,%i\n", row.passages.size() - static_cast<std::size_t>(row.settle),
-                                    row.withoutSpark, row.extraSparks);
+            csv += platform::Format("%zu,%i,%i,%i\n", row.passages.size() - static_cast<std::size_t>(row.settle),
+                                    row.withoutSpark, row.extraSparks, row.firedAtExit);
         }
     }
     return csv;

@@ -28,6 +28,7 @@ SpeedRow Summarise(int rpm, int settle, std::vector<PassageRecord> passages) {
         }
         if (p.sparks.empty()) ++row.withoutSpark;
         else row.extraSparks += static_cast<int>(p.sparks.size()) - 1;
+        if (!p.sparkTicks.empty() && p.sparkTicks.front() == p.exitTick) ++row.firedAtExit;
         if (const auto advance = AdvanceOf(p)) {
             advances.push_back(*advance);
             dwells.push_back(p.dwellUs / 1000.0);

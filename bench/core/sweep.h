@@ -41,6 +41,7 @@ struct SpeedRow {
     std::optional<double> dwellMs;  // mean coil-on time before the spark
     int withoutSpark = 0;           // passages without any spark
     int extraSparks = 0;            // sparks beyond one per passage
+    int firedAtExit = 0;            // passages whose spark came at the element's exit
     bool halted = false;            // the unit stopped taking ticks
 };
 
