@@ -8,6 +8,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/embedded_texts.h"
+#include "tests/generator/source_helpers.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "wizard/curves/angle_tables.h"
@@ -17,13 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::ReadWholeFile;
-
-std::string ToCp1251(const std::string& utf8)
-{
-    const platform::Cp1251Result converted = platform::Utf8ToCp1251(utf8);
-    EXPECT_TRUE(converted.ok) << "at byte " << converted.errorOffset;
-    return converted.bytes;
-}
 
 std::string Text(int number)
 {
@@ -52,18 +46,6 @@ std::string Banner(const std::string& title)
     return head + std::string(99 - *platform::Cp1251Width(head), '-') + "\r\n";
 }
 const std::string kRule = ";" + std::string(98, '-') + "\r\n";
-
-std::tm Time(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return t;
-}
 
 const std::tm kTime = Time(2024, 3, 1, 9, 5, 7);
 constexpr WizardSettings kStartSettings = {0, 0, ENGINE_STOP, WARMING_SPARK};

@@ -65,7 +65,7 @@ std::optional<std::string> GenerateProject(Shell& shell, const WizardSettings& s
         return kFolderFailedMessage;
 
     const std::string folder = PathIn(currentDir, *name);
-    const std::string source = PathIn(folder, "IGNITION.ASM");
+    const std::string source = PathIn(folder, kSourceFileName);
     if (WriteIgnitionSource(source, settings, curves, localTime) != 1 || !WaitForFile(shell, source))
         return kSourceFailedMessage;
 

@@ -1,41 +1,23 @@
 #include "wizard/generator/settings_summary.h"
 
-#include <array>
 #include <span>
 
 #include "wizard/curves/angle_tables.h"
 
 namespace {
 
-// Picks the text for a setting's value; a value outside the list gives none.
-template <std::size_t N>
-const char* ValueText(const std::array<const char*, N>& texts, long long value)
+// The text for a setting's value; a value outside the list gives none.
+const char* ValueText(std::span<const char* const> texts, long long value)
 {
-    return value >= 0 && static_cast<unsigned long long>(value) < N ? texts[value] : "";
+    return value >= 0 && static_cast<unsigned long long>(value) < texts.size() ? texts[value] : "";
 }
 
-constexpr std::array<const char*, 2> kMcuNames = {
-    "PIC16F84 и его модификации\n",
-    "PIC16F628 и его модификации\n",
-};
-
-constexpr std::array<const char*, 2> kModulatorNames = {
-    "АКТИВНЫЙ ЭЛЕМЕНТ - МЕТАЛЛИЧЕСКИЙ ЛЕПЕСТОК\n",
-    "АКТИВНЫЙ ЭЛЕМЕНТ - ВЫРЕЗ В МЕТАЛЛЕ\n",
-};
-
-constexpr std::array<const char*, 10> kFunctionNames = {
-    "ОТСУТСТВУЕТ\n",
-    "ДВИГАТЕЛЬ-СТОП\n",
-    "ПРОГРЕВ СВЕЧЕЙ\n",
-    "ЗАЩИТА 1500 ОБ/МИН\n",
-    "ЗАЩИТА 2000 ОБ/МИН\n",
-    "ОГРАНИЧЕНИЕ ОБОРОТОВ 3000 ОБ/МИН\n",
-    "ОГРАНИЧЕНИЕ ОБОРОТОВ 3500 ОБ/МИН\n",
-    "ОГРАНИЧЕНИЕ ОБОРОТОВ 4000 ОБ/МИН\n",
-    "ОГРАНИЧЕНИЕ ОБОРОТОВ 5000 ОБ/МИН\n",
-    "ОГРАНИЧЕНИЕ ОБОРОТОВ 6000 ОБ/МИН\n",
-};
+// A value text that ends its line; a value outside the list gives neither.
+std::string ValueLine(std::span<const char* const> texts, long long value)
+{
+    const std::string text = ValueText(texts, value);
+    return text.empty() ? text : text + "\n";
+}
 
 // "график ... - " followed by the preset name, then the nine chosen angles on
 // an indented line of their own.
@@ -45,13 +27,12 @@ std::string CurveBlock(const char* title, const CurveState* curve)
     if (curve == nullptr)
         return text;
     text += ValueText(g_strPresetNames, curve->m_nPreset);
-    text += "\n        углы опережения -";
+    text += "\n";
+    text += kSummaryAnglesTitle;
     for (int p = 0; p < kSpeedPointCount; ++p) {
-        const std::span<const char* const> labels = g_SpeedPoints[p].labels;
-        const int index = curve->m_nAngleIndex[p];
-        text += p == 0 ? " " : "  ";
-        if (index >= 0 && static_cast<std::size_t>(index) < labels.size())
-            text += labels[index];
+        if (p > 0)
+            text += kSummaryAngleSeparator;
+        text += ValueText(g_SpeedPoints[p].labels, curve->m_nAngleIndex[p]);
     }
     return text + "\n";
 }
@@ -61,22 +42,11 @@ std::string CurveBlock(const char* title, const CurveState* curve)
 std::string BuildSettingsSummary(const WizardSettings& settings, const WizardCurves& curves)
 {
     std::string text;
-    text += "микроконтроллер - ";
-    text += ValueText(kMcuNames, settings.McuType);
-    text += "\n";
-    text += "конфигурация шторки - ";
-    text += ValueText(kModulatorNames, settings.ModulatorType);
-    text += "\n";
-    text += CurveBlock("график по умолчанию - ", curves.curveDefault);
-    text += "\n";
-    text += CurveBlock("график 1 - ", curves.curve1);
-    text += "\n";
-    text += CurveBlock("график 2 - ", curves.curve2);
-    text += "\n";
-    text += "дополнительная функция 1 - ";
-    text += ValueText(kFunctionNames, settings.Function1);
-    text += "\n";
-    text += "дополнительная функция 2 - ";
-    text += ValueText(kFunctionNames, settings.Function2);
+    text += kSummaryMcuTitle + ValueLine(g_strMcuNames, settings.McuType) + "\n";
+    text += kSummaryModulatorTitle + ValueLine(g_strModulatorNames, settings.ModulatorType) + "\n";
+    for (std::size_t c = 0; c < kSummaryCurveTitles.size(); ++c)
+        text += CurveBlock(kSummaryCurveTitles[c], curves.*kSummaryCurveRoles[c]) + "\n";
+    text += kSummaryFunctionTitles[0] + ValueLine(g_strFunctionNames, settings.Function1) + "\n";
+    text += kSummaryFunctionTitles[1] + ValueLine(g_strFunctionNames, settings.Function2);
     return text;
 }

@@ -132,26 +132,6 @@ const T* Lookup(const std::array<T, N>& table, long long index)
     return index >= 0 && static_cast<unsigned long long>(index) < N ? &table[index] : nullptr;
 }
 
-std::string Header(const std::tm& t)
-{
-    return kRule + platform::Format(
-        ";\r\n; Файл: ignition.asm\r\n;\r\n; Версия: %s\r\n;\r\n"
-        "; Дата: %.2i.%.2i.%.4i, %.2i:%.2i:%.2i\r\n;\r\n"
-        "; Описание: Программа управления электронным зажиганием.\r\n"
-        ";           Файл создан программой Flintara.\r\n;\r\n; Конфигурация: \r\n",
-        kVersion, t.tm_mday, t.tm_mon + 1, t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
-}
-
-// The summary as comment lines indented by 11 spaces after the semicolon.
-std::string SummaryComment(const std::string& summary)
-{
-    const std::string indent = ";           ";
-    std::string text = indent;
-    for (char c : summary)
-        text += c == '\n' ? "\r\n" + indent : std::string(1, c);
-    return text + "\r\n" + kRule + "\r\n\r\n\r\n\r\n" + Banner("Контроллер") + "\r\n";
-}
-
 void AddController(Plan& plan, const Controller* controller)
 {
     if (controller == nullptr) {
@@ -210,7 +190,8 @@ Plan PlanIgnitionSource(const WizardSettings& settings, const WizardCurves& curv
 {
     Plan plan;
     const Controller* controller = Lookup(kControllers, settings.McuType);
-    plan.Add(Header(localTime) + SummaryComment(BuildSettingsSummary(settings, curves)));
+    plan.Add(SourceHeader(localTime) + SummaryComment(BuildSettingsSummary(settings, curves)) + "\r\n\r\n\r\n\r\n" +
+             Banner("Контроллер") + "\r\n");
     AddController(plan, controller);
     AddParameters(plan, settings);
     plan.AddTemplate(217);
@@ -218,7 +199,7 @@ Plan PlanIgnitionSource(const WizardSettings& settings, const WizardCurves& curv
         plan.AddTemplate(controller->ramText);
     plan.AddTemplate(220);
     AddTables(plan, curves);
-    plan.Add("\r\n\r\n\r\n    END\r\n");
+    plan.Add("\r\n\r\n\r\n" + std::string(kSourceLastLine));
     return plan;
 }
 
@@ -230,6 +211,25 @@ bool WriteText(platform::OutputFile& file, std::string_view utf8)
 }
 
 } // namespace
+
+std::string SourceHeader(const std::tm& t)
+{
+    return kRule + platform::Format(
+        ";\r\n; Файл: ignition.asm\r\n;\r\n; Версия: %s\r\n;\r\n"
+        "; Дата: %.2i.%.2i.%.4i, %.2i:%.2i:%.2i\r\n;\r\n"
+        "; Описание: Программа управления электронным зажиганием.\r\n"
+        ";           Файл создан программой Flintara.\r\n;\r\n; Конфигурация: \r\n",
+        kVersion, t.tm_mday, t.tm_mon + 1, t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+}
+
+std::string SummaryComment(const std::string& summary)
+{
+    const std::string indent(kSummaryCommentIndent);
+    std::string text = indent;
+    for (char c : summary)
+        text += c == '\n' ? "\r\n" + indent : std::string(1, c);
+    return text + "\r\n" + kRule;
+}
 
 IgnitionSource BuildIgnitionSource(const WizardSettings& settings, const WizardCurves& curves,
                                    const std::tm& localTime)

@@ -5,6 +5,7 @@
 // The file is cp1251 with CR LF line ends.
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "platform/output_file.h"
 #include "wizard/curves/curve_state.h"
@@ -17,6 +18,24 @@ struct IgnitionSource {
     std::string text;
     bool complete = true;
 };
+
+// The name of the source in its project folder.
+inline constexpr const char* kSourceFileName = "IGNITION.ASM";
+
+// The lines that open every source, up to "; Конфигурация: ", with localTime
+// as the moment it was made.
+std::string SourceHeader(const std::tm& localTime);
+
+// What every summary line is indented by in the source's header.
+inline constexpr std::string_view kSummaryCommentIndent = ";           ";
+
+// The settings summary as the comment that follows the header: each line
+// indented, the summary's final line end giving an indented empty line, then
+// a closing rule of hyphens.
+std::string SummaryComment(const std::string& summary);
+
+// The line that ends every source.
+inline constexpr std::string_view kSourceLastLine = "    END\r\n";
 
 // localTime is the moment written into the header (the caller reads the clock).
 IgnitionSource BuildIgnitionSource(const WizardSettings& settings, const WizardCurves& curves,
