@@ -23,7 +23,7 @@ int RunReport(const CommandLine& line, std::FILE* out, std::FILE* err) {
     if (!load.project) return Unusable(err, load.message);
     const BenchProject& project = *load.project;
     const auto rebuilt = RebuiltTables(project);
-    if (!rebuilt) return Unusable(err, std::string(kSourceName) + ": в описании характеристик есть вариант, которого нет в списке");
+    if (!rebuilt) return Unusable(err, std::string(kSourceFileName) + ": в описании характеристик есть вариант, которого нет в списке");
     const RoleTargets targets = ProjectTargets(project);
 
     std::fprintf(out, "%s: %s, %s, %i цилиндра(ов), шаг %i об/мин\n\n", project.folder.string().c_str(),

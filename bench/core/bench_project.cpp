@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "wizard/generator/project_reader.h"
+
 namespace bench {
 namespace {
 
@@ -53,19 +55,28 @@ ProjectLoad LoadProject(const std::filesystem::path& folder) {
         return load;
     }
 
-    const std::filesystem::path sourcePath = folder / kSourceName;
+    const std::filesystem::path sourcePath = folder / kSourceFileName;
     if (!std::filesystem::exists(sourcePath, error)) {
-        load.message = Missing(kSourceName, folder);
+        load.message = Missing(kSourceFileName, folder);
         return load;
     }
     const auto source = ReadFile(sourcePath);
     if (!source) {
-        load.message = std::string(kSourceName) + ": файл не читается";
+        load.message = std::string(kSourceFileName) + ": файл не читается";
         return load;
     }
+    const ProjectReading reading = ReadProjectChoices(*source, kSourceFileName);
+    if (!reading.choices) {
+        load.message = reading.message;
+        return load;
+    }
+    const ProjectChoices& choices = *reading.choices;
+    project.angleIndex = {choices.curveDefault.m_nAngleIndex, choices.curve1.m_nAngleIndex, choices.curve2.m_nAngleIndex};
+    project.functions = {static_cast<FunctionCode>(choices.settings.Function1),
+                         static_cast<FunctionCode>(choices.settings.Function2)};
     const FactsReading facts = ReadFirmwareFacts(*source);
     if (!facts.facts) {
-        load.message = std::string(kSourceName) + ": " + facts.problem;
+        load.message = std::string(kSourceFileName) + ": " + facts.problem;
         return load;
     }
     project.facts = *facts.facts;
@@ -74,7 +85,7 @@ ProjectLoad LoadProject(const std::filesystem::path& folder) {
     for (const auto& [address, word] : project.image) {
         if (address >= words && address < kConfigSpace) {
             load.message = std::string(kHexName) + ": программа не помещается в память процессора из строки LIST в " +
-                           kSourceName;
+                           kSourceFileName;
             return load;
         }
     }

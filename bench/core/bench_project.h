@@ -10,13 +10,13 @@
 #include "bench/core/curve_targets.h"
 #include "bench/core/firmware_facts.h"
 #include "simulator/intel_hex.h"
+#include "wizard/generator/source_writer.h"
 #include "wizard/curves/table_builder.h"
 #include "wizard/settings/wizard_settings.h"
 
 namespace bench {
 
 constexpr const char* kHexName = "IGNITION.HEX";
-constexpr const char* kSourceName = "IGNITION.ASM";
 
 struct BenchProject {
     std::filesystem::path folder;

@@ -75,9 +75,16 @@ QChart* BuildSweepChart(const SweepResult& sweep, const RoleTargets& targets, co
         Attach(chart, goals, rpm, advance, false);
         Attach(chart, coil, rpm, dwell, false);
     }
-    advance->setRange(std::floor(low / 5) * 5 - 5, std::ceil(high / 5) * 5 + 5);
-    dwell->setRange(0, std::ceil(dwellHigh / 5) * 5);
-    advance->applyNiceNumbers();
+    // Grid lines every 10 degrees; the dwell axis shares them with a whole
+    // number of milliseconds per line.
+    const double bottom = std::floor(low / 10) * 10, top = std::ceil(high / 10) * 10 + 10;
+    const int lines = static_cast<int>((top - bottom) / 10);
+    advance->setRange(bottom, top);
+    advance->setTickCount(lines + 1);
+    advance->setLabelFormat(QStringLiteral("%i"));
+    dwell->setRange(0, std::ceil(dwellHigh / lines) * lines);
+    dwell->setTickCount(lines + 1);
+    dwell->setLabelFormat(QStringLiteral("%i"));
     return chart;
 }
 

@@ -9,6 +9,7 @@
 #include "bench/core/curve_targets.h"
 #include "bench/core/judge.h"
 #include "tests/bench/project_maker.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "wizard/curves/table_builder.h"
 
@@ -47,8 +48,14 @@ TEST(ProjectReading, ReadsWhatTheWizardWrote) {
         EXPECT_EQ(facts.functions[1].limit, c.limit2);
         EXPECT_EQ(facts.lastSectorCntAddress, c.lastSectorCnt);
         EXPECT_EQ(facts.sparkTimeAddress, c.lastSectorCnt + 1);
-        // The tables stand in the image where the firmware looks them up.
+        // The choices come back from the summary, the tables stand in the
+        // image where the firmware looks them up.
         const CurveChoice curves = DefaultCurves();
+        EXPECT_EQ(load.project->angleIndex[0], curves.curveDefault);
+        EXPECT_EQ(load.project->angleIndex[1], curves.curve1);
+        EXPECT_EQ(load.project->angleIndex[2], curves.curve2);
+        EXPECT_EQ(load.project->functions[0], c.settings.Function1);
+        EXPECT_EQ(load.project->functions[1], c.settings.Function2);
         const auto table = bench::ImageTable(load.project->image, bench::TableAddress(bench::CurveRole::Curve2));
         const SparkTable expected = *BuildSparkTable(curves.curve2);
         for (int i = 0; i < kSparkTableSize; ++i) EXPECT_EQ(table[i], expected[i]) << i;
@@ -57,10 +64,18 @@ TEST(ProjectReading, ReadsWhatTheWizardWrote) {
 
 void Write(const std::filesystem::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
+// Replaces the first occurrence of a text in the folder's IGNITION.ASM.
+void Edit(const std::filesystem::path& folder, const std::string& from, const std::string& to) {
+    std::string source = test_support::ReadWholeFile(folder / "IGNITION.ASM");
+    const std::size_t at = source.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    Write(folder / "IGNITION.ASM", source.replace(at, from.size(), to));
+}
+
 struct BrokenCase {
     const char* name;
     std::function<void(const std::filesystem::path&)> breakIt;
-    const char* start;  // the message starts with the file's name
+    const char* start;  // the message names the file
     const char* says;
 };
 
@@ -75,13 +90,13 @@ TEST(ProjectReading, BrokenFoldersSayWhichFileAndWhat) {
         {"no ASM", [](const auto& f) { std::filesystem::remove(f / "IGNITION.ASM"); }, "IGNITION.ASM", "файла нет"},
         {"ASM from another tool",
          [](const auto& f) { Write(f / "IGNITION.ASM", "\tlist p=16f877a\n#include <p16f877a.inc>\n\torg 0\n\tgoto $\n\tend\n"); },
-         "IGNITION.ASM", "LIST"},
-        {"ASM without the shutter symbol",
-         [](const auto& f) { Write(f / "IGNITION.ASM", "    LIST    p=16f84\nTmpW EQU 0x10\n    END\n"); }, "IGNITION.ASM",
-         "MODUL_CONFIG"},
-        {"rev limit without its limit",
-         [](const auto& f) { Write(f / "IGNITION.ASM", "    LIST p=16f628\n#define MODUL_CONFIG_METAL\n#define FUNC2_OVERRUN\n"); },
+         "IGNITION.ASM", "не исходный текст, созданный мастером"},
+        {"ASM without the shutter symbol", [](const auto& f) { Edit(f, "#define MODUL_CONFIG_METAL", ";"); },
+         "IGNITION.ASM", "MODUL_CONFIG"},
+        {"rev limit without its limit", [](const auto& f) { Edit(f, "#define FUNC2_WARMING_SPARK", "#define FUNC2_OVERRUN"); },
          "IGNITION.ASM", "FUNC2_OVERRUN_LIMIT"},
+        {"RAM map without the passage count", [](const auto& f) { Edit(f, "LastSectorCnt ", "Renamed "); },
+         "IGNITION.ASM", "LastSectorCnt"},
     };
     const TempDir made;
     MakeProject(made.path());
@@ -92,7 +107,7 @@ TEST(ProjectReading, BrokenFoldersSayWhichFileAndWhat) {
         c.breakIt(folder.path());
         const bench::ProjectLoad load = bench::LoadProject(folder.path());
         EXPECT_FALSE(load.project);
-        EXPECT_EQ(load.message.rfind(c.start, 0), 0u) << load.message;
+        EXPECT_NE(load.message.find(c.start), std::string::npos) << load.message;
         EXPECT_NE(load.message.find(c.says), std::string::npos) << load.message;
     }
     EXPECT_NE(bench::LoadProject(made.path() / "IGN_0404").message.find("не найдена"), std::string::npos);
