@@ -21,29 +21,29 @@ namespace {
 constexpr char kProgramName[] = "IgnitionBench";
 
 // Where the controls that templates do not know are placed, in dialog units.
-constexpr platform::DluRect kChartRect{2, 36, 330, 222};
-constexpr platform::DluRect kTableRect{336, 52, 192, 206};
-constexpr platform::DluRect kProgressRect{2, 294, 362, 12};
+constexpr platform::DluRect kChartRect{2, 36, 340, 222};
+constexpr platform::DluRect kTableRect{346, 52, 252, 206};
+constexpr platform::DluRect kProgressRect{2, 304, 430, 12};
 
 platform::DialogTemplate BenchTemplate()
 {
     using platform::ControlKind;
-    return {105, 530, 310, "IgnitionBench v2.0",
+    return {105, 600, 320, "IgnitionBench v2.0",
             {
                 {platform::kNoId, ControlKind::Icon, {2, 2, 20, 20}, ""},
                 {platform::kNoId, ControlKind::StaticText, {32, 8, 110, 8}, "Стенд прошивки зажигания"},
-                {CBenchDlg::kIdFolder, ControlKind::StaticText, {150, 4, 290, 16}, ""},
-                {CBenchDlg::kIdOpen, ControlKind::PushButton, {448, 2, 80, 14}, "Открыть папку...", platform::kTabStop},
+                {CBenchDlg::kIdFolder, ControlKind::StaticText, {150, 4, 360, 16}, ""},
+                {CBenchDlg::kIdOpen, ControlKind::PushButton, {518, 2, 80, 14}, "Открыть папку...", platform::kTabStop},
                 {platform::kNoId, ControlKind::StaticText, {150, 22, 44, 8}, "Цилиндров:"},
                 {CBenchDlg::kIdCylinders, ControlKind::DropDownList, {196, 20, 30, 60}, "", platform::kTabStop},
                 {platform::kNoId, ControlKind::StaticText, {236, 22, 50, 8}, "Шаг, об/мин:"},
                 {CBenchDlg::kIdStep, ControlKind::Edit, {288, 20, 34, 12}, "", platform::kNumber | platform::kTabStop},
-                {CBenchDlg::kIdStart, ControlKind::PushButton, {364, 19, 80, 14}, "Запустить", platform::kTabStop},
-                {CBenchDlg::kIdStop, ControlKind::PushButton, {448, 19, 80, 14}, "Остановить", platform::kTabStop},
-                {CBenchDlg::kIdCurve, ControlKind::DropDownList, {336, 36, 192, 60}, "", platform::kTabStop},
-                {CBenchDlg::kIdFindings, ControlKind::StaticText, {2, 262, 526, 30}, ""},
-                {CBenchDlg::kIdSavePlot, ControlKind::PushButton, {368, 293, 78, 14}, "Сохранить график...", platform::kTabStop},
-                {CBenchDlg::kIdSaveCsv, ControlKind::PushButton, {450, 293, 78, 14}, "Сохранить таблицу...", platform::kTabStop},
+                {CBenchDlg::kIdStart, ControlKind::PushButton, {434, 19, 80, 14}, "Запустить", platform::kTabStop},
+                {CBenchDlg::kIdStop, ControlKind::PushButton, {518, 19, 80, 14}, "Остановить", platform::kTabStop},
+                {CBenchDlg::kIdCurve, ControlKind::DropDownList, {346, 36, 252, 60}, "", platform::kTabStop},
+                {CBenchDlg::kIdFindings, ControlKind::StaticText, {2, 262, 596, 38}, ""},
+                {CBenchDlg::kIdSavePlot, ControlKind::PushButton, {436, 303, 80, 14}, "Сохранить график...", platform::kTabStop},
+                {CBenchDlg::kIdSaveCsv, ControlKind::PushButton, {518, 303, 80, 14}, "Сохранить таблицу...", platform::kTabStop},
             }};
 }
 
@@ -105,8 +105,11 @@ bool CBenchDlg::OnInitDialog()
     for (const char* head : bench::kTableHeads) heads << Text(head);
     m_table->setHorizontalHeaderLabels(heads);
     m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->setWordWrap(false);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setGeometry(Pixels(this, kTableRect));
     m_progress = new QProgressBar(this);
     m_progress->setGeometry(Pixels(this, kProgressRect));

@@ -32,11 +32,11 @@ QChart* BuildSweepChart(const SweepResult& sweep, const RoleTargets& targets, co
     chart->legend()->setAlignment(Qt::AlignBottom);
     auto* rpm = new QValueAxis;
     rpm->setRange(0, kMaxRpm);
-    rpm->setTickCount(11);
+    rpm->setTickCount(6);
     rpm->setLabelFormat(QStringLiteral("%i"));
     rpm->setTitleText(QStringLiteral("Частота вращения, об/мин"));
     auto* advance = new QValueAxis;
-    advance->setTitleText(QStringLiteral("УОЗ, °: линии — измерено, точки — цель"));
+    advance->setTitleText(QStringLiteral("УОЗ, ° (точки — цель)"));
     auto* dwell = new QValueAxis;
     dwell->setTitleText(QStringLiteral("Накопление, мс (пунктир)"));
     chart->addAxis(rpm, Qt::AlignBottom);

@@ -25,9 +25,12 @@ Figures Measure(const picsim::ProgramWords& image, const bench::FirmwareFacts& f
     Figures f;
     f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     f.instructions = result.instructions;
-    for (const bench::CurveRun& run : result.curves)
-        for (const bench::SpeedRow& row : run.rows)
+    auto add = [&f](const std::vector<bench::SpeedRow>& rows) {
+        for (const bench::SpeedRow& row : rows)
             for (const bench::PassageRecord& p : row.passages) f.simulatedSeconds += (p.passage.end - p.passage.entry) / 1e6;
+    };
+    for (const bench::CurveRun& run : result.curves) add(run.rows);
+    for (const bench::FunctionRun& run : result.functions) add(run.rows);
     return f;
 }
 
