@@ -26,7 +26,7 @@ int RunReport(const CommandLine& line, std::FILE* out, std::FILE* err) {
     if (!rebuilt) return Unusable(err, std::string(kSourceFileName) + ": в описании характеристик есть вариант, которого нет в списке");
     const RoleTargets targets = ProjectTargets(project);
 
-    std::fprintf(out, "%s: %s, %s, %i цилиндра(ов), шаг %i об/мин\n\n", project.folder.string().c_str(),
+    std::fprintf(out, "%s: %s, %s, цилиндров: %i, шаг %i об/мин\n\n", project.folder.string().c_str(),
                  project.facts.chip == picsim::Chip::Pic16F84 ? "PIC16F84" : "PIC16F628",
                  project.facts.metalPetal ? "металлический лепесток" : "вырез в металле", line.settings.cylinders,
                  line.settings.stepRpm);

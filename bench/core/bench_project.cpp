@@ -13,83 +13,58 @@ namespace {
 constexpr std::uint32_t kProgramWords[] = {1024, 2048};  // PIC16F84, PIC16F628
 constexpr std::uint32_t kConfigSpace = 0x2000;
 
-std::optional<std::string> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return bytes.str();
+// The bytes of one of the project's files, or what is wrong with it.
+std::string ReadProjectFile(const std::filesystem::path& folder, const char* name, std::string& bytes) {
+    std::error_code error;
+    if (!std::filesystem::exists(folder / name, error)) return std::string(name) + ": файла нет в папке " + folder.string();
+    std::ifstream in(folder / name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in || in.bad()) return std::string(name) + ": файл не читается";
+    bytes = text.str();
+    return {};
 }
 
-std::string Missing(const char* name, const std::filesystem::path& folder) {
-    return std::string(name) + ": файла нет в папке " + folder.string();
+// Fills the project from the folder's files; returns what is wrong, if anything.
+std::string Read(BenchProject& project) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(project.folder, error)) return "Папка " + project.folder.string() + " не найдена";
+
+    std::string hex, source;
+    if (std::string problem = ReadProjectFile(project.folder, kHexName, hex); !problem.empty()) return problem;
+    try {
+        project.image = picsim::ParseIntelHex(hex);
+    } catch (const std::runtime_error& e) {
+        return std::string(kHexName) + ": это не файл прошивки в формате Intel HEX (" + e.what() + ")";
+    }
+
+    if (std::string problem = ReadProjectFile(project.folder, kSourceFileName, source); !problem.empty()) return problem;
+    const ProjectReading reading = ReadProjectChoices(source, kSourceFileName);
+    if (!reading.choices) return reading.message;
+    const ProjectChoices& choices = *reading.choices;
+    project.angleIndex = {choices.curveDefault.m_nAngleIndex, choices.curve1.m_nAngleIndex, choices.curve2.m_nAngleIndex};
+    project.functions = {static_cast<FunctionCode>(choices.settings.Function1),
+                         static_cast<FunctionCode>(choices.settings.Function2)};
+    const FactsReading facts = ReadFirmwareFacts(source);
+    if (!facts.facts) return std::string(kSourceFileName) + ": " + facts.problem;
+    project.facts = *facts.facts;
+
+    const std::uint32_t words = kProgramWords[project.facts.chip == picsim::Chip::Pic16F84 ? 0 : 1];
+    for (const auto& [address, word] : project.image)
+        if (address >= words && address < kConfigSpace)
+            return std::string(kHexName) + ": программа не помещается в память процессора из строки LIST в " +
+                   kSourceFileName;
+    return {};
 }
 
 } // namespace
 
 ProjectLoad LoadProject(const std::filesystem::path& folder) {
     ProjectLoad load;
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) {
-        load.message = "Папка " + folder.string() + " не найдена";
-        return load;
-    }
     BenchProject project;
     project.folder = folder;
-
-    const std::filesystem::path hexPath = folder / kHexName;
-    if (!std::filesystem::exists(hexPath, error)) {
-        load.message = Missing(kHexName, folder);
-        return load;
-    }
-    const auto hex = ReadFile(hexPath);
-    if (!hex) {
-        load.message = std::string(kHexName) + ": файл не читается";
-        return load;
-    }
-    try {
-        project.image = picsim::ParseIntelHex(*hex);
-    } catch (const std::runtime_error& e) {
-        load.message = std::string(kHexName) + ": это не файл прошивки в формате Intel HEX (" + e.what() + ")";
-        return load;
-    }
-
-    const std::filesystem::path sourcePath = folder / kSourceFileName;
-    if (!std::filesystem::exists(sourcePath, error)) {
-        load.message = Missing(kSourceFileName, folder);
-        return load;
-    }
-    const auto source = ReadFile(sourcePath);
-    if (!source) {
-        load.message = std::string(kSourceFileName) + ": файл не читается";
-        return load;
-    }
-    const ProjectReading reading = ReadProjectChoices(*source, kSourceFileName);
-    if (!reading.choices) {
-        load.message = reading.message;
-        return load;
-    }
-    const ProjectChoices& choices = *reading.choices;
-    project.angleIndex = {choices.curveDefault.m_nAngleIndex, choices.curve1.m_nAngleIndex, choices.curve2.m_nAngleIndex};
-    project.functions = {static_cast<FunctionCode>(choices.settings.Function1),
-                         static_cast<FunctionCode>(choices.settings.Function2)};
-    const FactsReading facts = ReadFirmwareFacts(*source);
-    if (!facts.facts) {
-        load.message = std::string(kSourceFileName) + ": " + facts.problem;
-        return load;
-    }
-    project.facts = *facts.facts;
-
-    const std::uint32_t words = kProgramWords[project.facts.chip == picsim::Chip::Pic16F84 ? 0 : 1];
-    for (const auto& [address, word] : project.image) {
-        if (address >= words && address < kConfigSpace) {
-            load.message = std::string(kHexName) + ": программа не помещается в память процессора из строки LIST в " +
-                           kSourceFileName;
-            return load;
-        }
-    }
-    load.project = std::move(project);
+    load.message = Read(project);
+    if (load.message.empty()) load.project = std::move(project);
     return load;
 }
 
