@@ -138,7 +138,7 @@ std::string OffsetText(const std::optional<LabelOffset>& offset) {
 
 std::string SweepCsv(const SweepResult& sweep, const RoleTargets& targets) {
     std::string csv = "curve,rpm,index_low,index_high,target,advance_mean,advance_low,advance_high,error,dwell_ms,"
-                      "passages,without_spark,extra_sparks,fired_at_exit\n";
+                      "passages,without_spark,extra_sparks,fired_at_exit,lost_ticks,watchdog_resets\n";
     for (const CurveRun& run : sweep.curves) {
         const CurveTargets& curveTargets = targets[static_cast<int>(run.role)];
         for (const SpeedRow& row : run.rows) {
@@ -148,8 +148,10 @@ std::string SweepCsv(const SweepResult& sweep, const RoleTargets& targets) {
             csv += (target && target->degrees ? Decimal(*target->degrees) : std::string()) + ",";
             csv += Optional(row.advanceMean, 2) + "," + Optional(row.advanceLow, 2) + "," + Optional(row.advanceHigh, 2) +
                    "," + Optional(ErrorOf(row, target), 2) + "," + Optional(row.dwellMs, 3) + ",";
-            csv += platform::Format("%zu,%i,%i,%i\n", row.passages.size() - static_cast<std::size_t>(row.settle),
-                                    row.withoutSpark, row.extraSparks, row.firedAtExit);
+            csv += platform::Format("%zu,%i,%i,%i,%llu,%llu\n", row.passages.size() - static_cast<std::size_t>(row.settle),
+                                    row.withoutSpark, row.extraSparks, row.firedAtExit,
+                                    static_cast<unsigned long long>(row.lostTicks),
+                                    static_cast<unsigned long long>(row.watchdogResets));
         }
     }
     return csv;

@@ -21,6 +21,8 @@ SpeedRow Summarise(int rpm, int settle, std::vector<PassageRecord> passages) {
     for (std::size_t i = 0; i < row.passages.size(); ++i) {
         const PassageRecord& p = row.passages[i];
         row.halted = row.halted || p.halted;
+        row.lostTicks += p.lostTicks;
+        row.watchdogResets += p.watchdogResets;
         if (static_cast<int>(i) < settle) continue;
         if (p.index >= 0) {
             row.indexLow = row.indexLow < 0 ? p.index : std::min(row.indexLow, p.index);

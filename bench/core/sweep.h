@@ -43,6 +43,8 @@ struct SpeedRow {
     int extraSparks = 0;            // sparks beyond one per passage
     int firedAtExit = 0;            // passages whose spark came at the element's exit
     bool halted = false;            // the unit stopped taking ticks
+    std::uint64_t lostTicks = 0;    // over all the speed's passages, settling ones too
+    std::uint64_t watchdogResets = 0;
 };
 
 struct CurveRun {
