@@ -67,6 +67,9 @@ struct DialogUnits {
     // halved and rounded to whole pixels.
     static int AverageCharWidth(int extentOf52Letters) { return (extentOf52Letters / 26 + 1) / 2; }
 
+    // Width of one horizontal dialog unit in pixels, unrounded.
+    double PixelsPerUnitX() const { return baseX / 4.0; }
+
     int ToPixelsX(int dlu) const { return (dlu * baseX + 2) / 4; }   // rounds as MulDiv does
     int ToPixelsY(int dlu) const { return (dlu * baseY + 4) / 8; }
 };

@@ -1,7 +1,9 @@
 #include "calculator/app/calc_app.h"
 
 #include <QApplication>
-#include <QKeyEvent>
+#include <QEvent>
+
+#include "platform/widgets/enter_key.h"
 
 CCalcApp::CCalcApp()
 {
@@ -28,14 +30,10 @@ CCalcDlg* CCalcApp::CreateMainWindow()
 
 bool CCalcApp::PreTranslateMessage(QObject* target, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return false;
-    // Message boxes keep their Enter: it closes them.
-    const auto* widget = qobject_cast<QWidget*>(target);
-    if (!widget || !qobject_cast<const platform::CDialog*>(widget->window()))
+    // The key press calculates, once: the shortcut check before it goes on.
+    // Open lists and message boxes keep their Enter.
+    if (event->type() != QEvent::KeyPress || !platform::IsEnterKey(event)
+        || !platform::EnterIsTheProgramsOwn(target))
         return false;
     if (m_pMainWnd)
         m_pMainWnd->OnCalculate();

@@ -16,7 +16,8 @@ public:
     // Runs the calculator until it is closed; returns false so that the program ends.
     bool InitInstance();
     // Takes every Enter key press in the program's dialogs and calculates
-    // instead; everything else goes on as usual.
+    // instead (open lists and message boxes keep it); everything else goes on
+    // as usual.
     bool PreTranslateMessage(QObject* target, QEvent* event);
 
     // Builds the window and makes it the main window (also used by tests,

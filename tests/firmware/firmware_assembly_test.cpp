@@ -134,6 +134,9 @@ TEST(FirmwareBodyText, FollowsTheLayoutOfTheFirmwareTexts) {
             // code reaches that far (all of it ASCII, so bytes are columns).
             if (m[2].matched) {
                 EXPECT_EQ(m.position(2), 12);
+                // Jumps go to labels: an offset from $ silently lands
+                // elsewhere once an instruction is added in between.
+                EXPECT_EQ(m[2].str().find('$'), std::string::npos);
             }
             if (m[4].matched) {
                 const auto codeEnd = m.position(3);

@@ -30,14 +30,20 @@ constexpr unsigned kWarmingCoilTime = 0x32;
 
 struct Figures {
     std::uint64_t longestHandler = 0;
+    std::uint64_t longestCoilAgreement = 0;
     double tickMicroseconds = 0;
     double idleSeconds = 0;
     double warmingSparksPerSecond = 0;
+    std::vector<std::string> haltRows;
     ~Figures() {
-        std::printf("worst-case interrupt handler: %llu cycles; tick period: %.2f us; "
-                    "idle switch-off: %.2f s; plug warming: %.1f sparks/s\n",
-                    static_cast<unsigned long long>(longestHandler), tickMicroseconds, idleSeconds,
+        std::printf("worst-case interrupt handler: %llu cycles; pCOIL = pCOIL_N for at most %llu cycles; "
+                    "tick period: %.2f us; idle switch-off: %.2f s; plug warming: %.1f sparks/s\n",
+                    static_cast<unsigned long long>(longestHandler),
+                    static_cast<unsigned long long>(longestCoilAgreement), tickMicroseconds, idleSeconds,
                     warmingSparksPerSecond);
+        if (haltRows.empty()) return;
+        std::printf("%-20s %10s %12s %16s\n", "protection halt", "trip tick", "last spark", "expected");
+        for (const std::string& row : haltRows) std::printf("%s\n", row.c_str());
     }
 } g_figures;
 
@@ -45,41 +51,52 @@ struct Figures {
 // a shutter driven tick by tick and the record of every tick.
 class Bench {
 public:
-    explicit Bench(const WizardSettings& settings, const TestCurves& curves = DistinctPresetCurves())
+    explicit Bench(const WizardSettings& settings, const TestCurves& curves = DistinctPresetCurves(),
+                   std::uint8_t ramFill = 0)
         : m_fw(AssembleFirmware(settings, curves)),
-          m_pic(m_fw.words, settings.McuType == 0 ? Chip::Pic16F84 : Chip::Pic16F628),
+          m_pic(m_fw.words, settings.McuType == 0 ? Chip::Pic16F84 : Chip::Pic16F628, ramFill),
           m_metal(settings.ModulatorType == 0),
-          m_mainLoop(static_cast<std::uint16_t>(m_fw.Symbol("_MainLoop"))) {
+          m_mainLoop(static_cast<std::uint16_t>(m_fw.Symbol("_MainLoop"))),
+          m_ports(static_cast<std::uint16_t>(m_fw.Symbol("Ports"))) {
         EXPECT_EQ(m_fw.assemblerStatus, 0) << m_fw.assemblerOutput;
         SetElement(false);
         m_pic.onInterrupt = [this](std::uint64_t tick) {
             m_tickStart.push_back(m_pic.Cycles());
             m_passesAtTick.push_back(m_pic.Executions(m_mainLoop));
+            m_portsAtTick.push_back(m_pic.File(m_ports));
             if (element) SetElement(element(tick));
         };
     }
 
     ~Bench() {
-        // Never a lost tick or a watchdog reset, and pCOIL_N always follows
-        // pCOIL with the opposite level in the next instruction (an interrupt
-        // may come between the two when the main loop switches the coil).
+        // Never a lost tick or a watchdog reset, and the coil outputs never
+        // show the same level for longer than one instruction cycle.
         EXPECT_EQ(m_pic.LostOverflows(), 0u);
         EXPECT_EQ(m_pic.WatchdogResets(), 0u);
         EXPECT_LE(m_pic.MaxStackDepth(), 3);
-        const auto& changes = m_pic.PinChanges();
-        for (std::size_t i = 0; i < changes.size(); ++i) {
-            const PinChange& c = changes[i];
-            if (c.port != Port::B || c.bit != kCoilPin || m_tickStart.empty() || c.cycle < m_tickStart[0])
-                continue;
-            if (i + 1 == changes.size()) {
-                ADD_FAILURE() << "pCOIL changed without pCOIL_N";
-                break;
-            }
-            EXPECT_EQ(changes[i + 1].bit, kCoilNPin);
-            EXPECT_EQ(changes[i + 1].level, !c.level);
-            EXPECT_LE(changes[i + 1].cycle, c.cycle + 1 + m_pic.LongestInterrupt());
-        }
+        const std::uint64_t agreement = LongestCoilAgreement();
+        EXPECT_LE(agreement, 1u);
         g_figures.longestHandler = std::max(g_figures.longestHandler, m_pic.LongestInterrupt());
+        g_figures.longestCoilAgreement = std::max(g_figures.longestCoilAgreement, agreement);
+    }
+
+    // Longest stretch, in instruction cycles, in which pCOIL and pCOIL_N had
+    // the same level, from the moment start-up makes them outputs (until
+    // then both read high as undriven inputs).
+    std::uint64_t LongestCoilAgreement() const {
+        bool levels[2] = {true, true};
+        bool driven = false;
+        std::uint64_t since = 0, longest = 0;
+        for (const PinChange& c : m_pic.PinChanges()) {
+            if (c.port != Port::B || (c.bit != kCoilPin && c.bit != kCoilNPin)) continue;
+            const bool agreed = driven && levels[0] == levels[1];
+            levels[c.bit == kCoilPin ? 0 : 1] = c.level;
+            driven = true;
+            if (levels[0] == levels[1] && !agreed) since = c.cycle;
+            if (levels[0] != levels[1] && agreed) longest = std::max(longest, c.cycle - since);
+        }
+        if (driven && levels[0] == levels[1]) longest = std::max(longest, m_pic.Cycles() - since);
+        return longest;
     }
 
     // The shutter's element in the sensor or not, in the polarity of the shutter.
@@ -122,6 +139,13 @@ public:
     bool LedOn() const { return !m_pic.Pin(Port::A, kLedNPin); }
     std::uint64_t Passes() const { return m_pic.Executions(m_mainLoop); }
     std::uint64_t PassesAtTick(long tick) const { return m_passesAtTick.at(tick); }
+    // First tick from `from` on at whose start the filtered FUNC or SELECT
+    // input on `pin` is active; -1 if none.
+    long ActiveFromTick(int pin, long from) const {
+        for (long t = from; t < static_cast<long>(m_portsAtTick.size()); ++t)
+            if (!((m_portsAtTick[t] >> pin) & 1)) return t;
+        return -1;
+    }
     std::uint64_t TickCycle(long tick) const { return m_tickStart.at(tick); }
 
     std::function<bool(std::uint64_t)> element;  // the shutter, per tick
@@ -132,8 +156,10 @@ private:
     Pic14 m_pic;
     bool m_metal;
     std::uint16_t m_mainLoop;
+    std::uint16_t m_ports;
     std::vector<std::uint64_t> m_tickStart;
     std::vector<std::uint64_t> m_passesAtTick;
+    std::vector<std::uint8_t> m_portsAtTick;
 };
 
 // A shutter turning through passages of given raw lengths in ticks: the
@@ -196,6 +222,16 @@ std::vector<std::pair<long, bool>> ExpectedCoil(std::uint64_t start, const std::
         t += p.in + p.out;
     }
     if (pendingOn && *pendingOn < t) change(*pendingOn, true);  // before the run ends
+    return out;
+}
+
+// The coil changes up to and including the spark of passage `last`: all that
+// a run may show once nothing switches the coil on after that spark.
+std::vector<std::pair<long, bool>> ExpectedThroughSpark(std::uint64_t start, const std::vector<Passage>& passages,
+                                                        std::size_t last, const SparkTable& table) {
+    std::vector<std::pair<long, bool>> out =
+        ExpectedCoil(start, {passages.begin(), passages.begin() + static_cast<long>(last) + 1}, table);
+    while (!out.empty() && out.back().second) out.pop_back();
     return out;
 }
 
@@ -391,7 +427,8 @@ TEST_P(SpeedLimits, ActAtAndAboveTheirSpeedOnly) {
     const bool protection = c.function == PROTECT_1500 || c.function == PROTECT_2000;
     Bench bench({1, 0, c.function, WARMING_SPARK});
     bench.Ground(kFunc1Pin, c.grounded);
-    const Schedule s = Rotate(10, Steady(c.count + 1, 2 * c.count, 12));
+    const std::vector<Passage> passages = Steady(c.count + 1, 2 * c.count, 12);
+    const Schedule s = Rotate(10, passages);
     bench.element = s.element;
     bench.RunTicks(s.end);
     const long settled = static_cast<long>(s.rawIn[2]);
@@ -401,16 +438,14 @@ TEST_P(SpeedLimits, ActAtAndAboveTheirSpeedOnly) {
     if (protection) {
         EXPECT_EQ(halted, c.expected);
         if (halted) {
+            // Tripped as the second entry switched the coil on: that coil still
+            // gets its spark at the table's moment, then nothing more.
+            EXPECT_EQ(bench.CoilChanges(), ExpectedThroughSpark(10, passages, 1, BuildSparkTable(DistinctPresetCurves().curveDefault).value()));
             // Halted with the LED on and the coil off, still alive for the watchdog.
             bench.RunSeconds(0.5);
             EXPECT_TRUE(bench.LedOn());
             EXPECT_FALSE(bench.CoilOn());
             EXPECT_TRUE(bench.Pic().Pin(Port::B, kCoilNPin));
-            // The coil was on when the halt came (switched on at the entry).
-            const auto edges = bench.CoilEdges();
-            ASSERT_FALSE(edges.empty());
-            EXPECT_FALSE(edges.back().level);
-            EXPECT_GT(edges.back().cycle, bench.TickCycle(static_cast<long>(bench.Pic().InterruptCount()) - 1));
         }
     } else {
         EXPECT_FALSE(halted);
@@ -432,6 +467,167 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"protect_off", PROTECT_1500, 110, 60, false, false},
                       LimitCase{"protect1500_at", PROTECT_1500, 110, 110, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Protection tripped at each moment of a passage: the coil that is on keeps
+// its spark at the table's tick (or at the exit, or at the idle switch-off
+// when the engine stands), nothing switches it on again, and only then the
+// controller halts. The input is grounded so that its filter takes it over
+// at the chosen moment.
+enum class Moment { AfterSwitchOn, MidDwell, BeforeSpark, BeforeExitSpark, CoilOffOutside, StandingCoilOn };
+
+struct HaltCase {
+    const char* name;
+    WizardSettings settings;
+    int protectPin;       // the FUNC input that carries the protection
+    int warmingPin;       // a plug-warming input grounded all along, or -1
+    Moment moment;
+    std::uint8_t ramFill; // power-up RAM, the counters the firmware leaves as they are
+};
+
+// Passages at and above the 2000 rpm limit; a slower one and then one so
+// short that its spark falls at the exit.
+const std::vector<Passage> kHaltTour = {{60, 90}, {60, 90}, {60, 90}, {60, 90}, {60, 90}, {60, 90},
+                                        {60, 90}, {80, 90}, {40, 90}, {60, 90}, {60, 90}};
+constexpr std::size_t kSteadyPassage = 6, kExitSparkPassage = 8;
+
+class ProtectionHalt : public ::testing::TestWithParam<HaltCase> {};
+
+TEST_P(ProtectionHalt, WaitsForTheSparkOfTheCoilThatIsOn) {
+    const HaltCase& c = GetParam();
+    const SparkTable table = BuildSparkTable(DistinctPresetCurves().curveDefault).value();
+    const std::uint64_t start = 10;
+    const Schedule s = Rotate(start, kHaltTour);
+    const bool standing = c.moment == Moment::StandingCoilOn;
+    const std::size_t k = c.moment == Moment::BeforeExitSpark ? kExitSparkPassage
+                          : standing                          ? kHaltTour.size() - 1
+                                                              : kSteadyPassage;
+    const long entry = static_cast<long>(s.rawIn[k]) + kFilterTicks - 1;
+    const long exit = entry + kHaltTour[k].in;
+    const long spark = ExpectedThroughSpark(start, kHaltTour, k, table).back().first;
+    const auto all = ExpectedCoil(start, kHaltTour, table);
+    const auto next = std::find_if(all.begin(), all.end(), [&](const auto& e) { return e.first > exit; });
+    ASSERT_NE(next, all.end());
+    const long switchOn = next->first;  // the coil's next switch-on after this passage
+    ASSERT_EQ(spark == exit, c.moment == Moment::BeforeExitSpark);
+
+    // Ticks within which the filtered input must turn active.
+    long from = 0, to = 0;
+    switch (c.moment) {
+    case Moment::AfterSwitchOn: from = entry + 1, to = entry + 3; break;
+    case Moment::MidDwell:
+    case Moment::BeforeExitSpark: from = (entry + spark) / 2 - 2, to = (entry + spark) / 2 + 2; break;
+    case Moment::BeforeSpark: from = spark - 4, to = spark - 1; break;
+    case Moment::CoilOffOutside: from = exit + 10, to = switchOn - 10; break;
+    case Moment::StandingCoilOn: from = static_cast<long>(s.end) + 200, to = static_cast<long>(s.end) + 400; break;
+    }
+    const long aim = (from + to) / 2;
+    auto setUp = [&](Bench& bench) {
+        if (c.warmingPin >= 0) bench.Ground(c.warmingPin, true);
+        bench.element = s.element;
+    };
+    // The run up to the trip does not depend on the input, so a first run
+    // tells how many main-loop passes lie before the aimed tick.
+    long ground = aim;
+    {
+        Bench reference(c.settings, DistinctPresetCurves(), c.ramFill);
+        setUp(reference);
+        reference.RunTicks(aim + 1);
+        while (reference.PassesAtTick(aim) - reference.PassesAtTick(ground) < kInputFilterPasses) --ground;
+    }
+    Bench bench(c.settings, DistinctPresetCurves(), c.ramFill);
+    setUp(bench);
+    bench.RunTicks(ground);
+    bench.Ground(c.protectPin, true);
+    bench.RunTicks(s.end + 500 - ground);
+    if (standing) bench.RunSeconds(4.0);
+    const long trip = bench.ActiveFromTick(c.protectPin, ground);
+    ASSERT_GE(trip, from);
+    ASSERT_LE(trip, to);
+
+    const auto changes = bench.CoilChanges();
+    ASSERT_FALSE(changes.empty());
+    const long lastSpark = changes.back().first;
+    std::string expectedText = std::to_string(spark);
+    if (standing) {
+        // Everything the turning engine gave, then the idle switch-off.
+        ASSERT_EQ(changes.size(), all.size() + 1);
+        EXPECT_TRUE(std::equal(all.begin(), all.end(), changes.begin()));
+        EXPECT_FALSE(changes.back().second);
+        const std::uint64_t passes = bench.PassesAtTick(lastSpark) - bench.PassesAtTick(entry);
+        EXPECT_GE(passes, (kCoilOffValue - 1) * 256);
+        EXPECT_LE(passes, kCoilOffValue * 256 + 1);
+        expectedText = "idle switch-off";
+    } else {
+        EXPECT_EQ(changes, ExpectedThroughSpark(start, kHaltTour, k, table));
+    }
+
+    // Halted: the LED on, the coil off, no more ticks taken; the bench checks
+    // that the watchdog never reset the controller.
+    const std::uint64_t ticks = bench.Pic().InterruptCount();
+    bench.RunSeconds(0.5);
+    EXPECT_EQ(bench.Pic().InterruptCount(), ticks);
+    EXPECT_TRUE(bench.LedOn());
+    EXPECT_FALSE(bench.CoilOn());
+    EXPECT_TRUE(bench.Pic().Pin(Port::B, kCoilNPin));
+    EXPECT_EQ(bench.CoilChanges(), changes);
+
+    char row[120];
+    std::snprintf(row, sizeof row, "%-20s %10ld %12ld %16s", c.name, trip, lastSpark, expectedText.c_str());
+    g_figures.haltRows.push_back(row);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Firmware, ProtectionHalt,
+    ::testing::Values(
+        HaltCase{"after_switch_on", {1, 0, PROTECT_2000, WARMING_SPARK}, kFunc1Pin, -1, Moment::AfterSwitchOn, 0},
+        HaltCase{"mid_dwell", {0, 1, PROTECT_2000, ENGINE_STOP}, kFunc1Pin, -1, Moment::MidDwell, 0},
+        HaltCase{"before_spark", {1, 1, NONE, PROTECT_2000}, kFunc2Pin, -1, Moment::BeforeSpark, 0},
+        HaltCase{"before_exit_spark", {0, 0, OVERRUN_3000, PROTECT_2000}, kFunc2Pin, -1, Moment::BeforeExitSpark, 0},
+        HaltCase{"coil_off_outside", {1, 0, PROTECT_2000, WARMING_SPARK}, kFunc1Pin, -1, Moment::CoilOffOutside, 0},
+        // With the warming counter at 255 from power-up, warming would switch
+        // the coil on in the very pass of the idle switch-off.
+        HaltCase{"standing_warming_1", {1, 0, WARMING_SPARK, PROTECT_2000}, kFunc2Pin, kFunc1Pin,
+                 Moment::StandingCoilOn, 0xFF},
+        HaltCase{"standing_warming_2", {0, 1, PROTECT_2000, WARMING_SPARK}, kFunc1Pin, kFunc2Pin,
+                 Moment::StandingCoilOn, 0xFF}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Rounds of the engine turning, standing until the idle switch-off and plug
+// warming, then a protection halt; with both places of the warming block in
+// the main loop. Every bench checks that the coil outputs never agree for
+// longer than one cycle; this run gives the main loop's coil writes the most
+// chances to be cut by an interrupt.
+TEST(CoilOutputs, StayInverseThroughWarmingRoundsAndTheHalt) {
+    struct Setup {
+        WizardSettings settings;
+        int warmingPin, protectPin;
+    };
+    for (const Setup& setup : {Setup{{0, 0, WARMING_SPARK, PROTECT_1500}, kFunc1Pin, kFunc2Pin},
+                               Setup{{1, 1, PROTECT_2000, WARMING_SPARK}, kFunc2Pin, kFunc1Pin}}) {
+        SCOPED_TRACE(setup.warmingPin == kFunc1Pin ? "warming on FUNC1" : "warming on FUNC2");
+        Bench bench(setup.settings);
+        bench.Ground(setup.warmingPin, true);
+        auto turn = [&bench](int passages) {
+            const std::uint64_t now = bench.Pic().InterruptCount();
+            const Schedule s = Rotate(now + 10, Steady(60, 90, passages));
+            bench.element = s.element;
+            bench.RunTicks(s.end - now);
+            return s.end;
+        };
+        std::size_t standingEdges = 0;
+        for (int round = 0; round < 2; ++round) {
+            turn(4);
+            const std::size_t before = bench.CoilEdges().size();
+            bench.RunSeconds(4.5);
+            standingEdges += bench.CoilEdges().size() - before;
+        }
+        EXPECT_GT(standingEdges, 100u);  // about 27 warming sparks a second after the idle switch-off
+        bench.Ground(setup.protectPin, true);
+        EXPECT_LT(bench.Pic().InterruptCount(), turn(10));  // halted
+        EXPECT_TRUE(bench.LedOn());
+        EXPECT_FALSE(bench.CoilOn());
+    }
+}
 
 TEST(IdleSwitchOff, CoilGoesOffWhenTheEngineStandsAndWarmingFollows) {
     // Default functions: engine stop on FUNC1, plug warming on FUNC2 (grounded

@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <vector>
 
+#include "platform/widgets/dialog_builder.h"
 #include "tests/wizard/wizard_fixture.h"
+#include "wizard/curves/angle_tables.h"
 #include "wizard/curves/table_builder.h"
 #include "wizard/pages/curve_page.h"
 
@@ -193,18 +195,15 @@ constexpr QRgb kOrange = 0xFF8000;
 constexpr QRgb kBlack = 0x000000;
 
 // The graph as the drawing rules place it, worked out here from the frame
-// control's rectangle on its own.
+// control's rectangle on its own; the columns come from the graph's geometry,
+// whose arithmetic has tests of its own.
 struct ExpectedGraph {
-    explicit ExpectedGraph(const QRect& frame)
+    ExpectedGraph(const QRect& frame, const platform::DialogUnits& units)
         : left(frame.x() + 4), top(frame.y() + 9), right(frame.x() + frame.width() - 3),
-          bottom(frame.y() + frame.height() - 3)
+          bottom(frame.y() + frame.height() - 3), geometry(frame.x(), frame.y(), frame.width(), frame.height(), units)
     {
     }
-    int Column(int i) const
-    {
-        static const double percent[] = {6.0, 9.2, 19.0, 28.8, 38.8, 48.6, 58.4, 68.2, 78.2, 91.0};
-        return static_cast<int>(left + ((right - left) / 100) * percent[i]);
-    }
+    int Column(int i) const { return geometry.Column(i); }
     int Row(double angle) const
     {
         return static_cast<int>(bottom - (bottom - top) / 100.0 * ((angle + 3) / 0.53));
@@ -217,6 +216,7 @@ struct ExpectedGraph {
         return rows;
     }
     int left, top, right, bottom;
+    CurveGraph geometry;
 };
 
 QRgb At(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
@@ -244,7 +244,7 @@ TEST_F(CurvePage, GraphHasItsMarkersAndGridLinesWhereTheRulesPutThem)
         if (c.angle1000 >= 0)
             Choose(Angle(page, 0), c.angle1000);
         const QImage image = page->grab().toImage();
-        const ExpectedGraph graph(page->Item<QWidget>(kGraph)->geometry());
+        const ExpectedGraph graph(page->Item<QWidget>(kGraph)->geometry(), platform::DialogUnitsOf(page->font()));
         ASSERT_GT(graph.bottom - graph.top, 100);
         ASSERT_GT(graph.right - graph.left, 300);
 
@@ -301,4 +301,93 @@ TEST_F(CurvePage, GraphHasItsMarkersAndGridLinesWhereTheRulesPutThem)
             EXPECT_NE(At(image, graph.left + 1, row + 1), kBlack);
         }
     }
+}
+
+namespace {
+
+// Horizontal centres of the speed labels under the graph, 1000 rpm first, in
+// dialog units: each label is the static text that names its speed.
+std::array<double, kPoints> SpeedLabelCentres(const platform::DialogTemplate& page)
+{
+    std::array<double, kPoints> centres{};
+    for (int p = 0; p < kPoints; ++p) {
+        const auto label = std::find_if(page.controls.begin(), page.controls.end(), [p](const auto& control) {
+            return control.kind == platform::ControlKind::StaticText
+                && control.text == std::to_string(g_SpeedPoints[p].rpm);
+        });
+        EXPECT_NE(label, page.controls.end()) << g_SpeedPoints[p].rpm;
+        if (label != page.controls.end())
+            centres[p] = label->rect.x + label->rect.w / 2.0;
+    }
+    return centres;
+}
+
+// Every column lies within 6 dialog units of its own label's centre and
+// nearer to it than to any other speed label.
+void ExpectColumnsAboveLabels(const std::array<double, kPoints>& columns, const std::array<double, kPoints>& labels)
+{
+    for (int p = 0; p < kPoints; ++p) {
+        SCOPED_TRACE(g_SpeedPoints[p].rpm);
+        const double own = std::abs(columns[p] - labels[p]);
+        EXPECT_LE(own, 6.0) << "column at " << columns[p] << ", label centre at " << labels[p];
+        for (int other = 0; other < kPoints; ++other) {
+            if (other != p) {
+                EXPECT_LT(own, std::abs(columns[p] - labels[other])) << "nearer to " << g_SpeedPoints[other].rpm;
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(CurvePage, EverySpeedColumnStandsAboveItsLabelWhateverTheFontSize)
+{
+    const platform::DialogTemplate page = CurvePageTemplate();
+    const std::array<double, kPoints> labels = SpeedLabelCentres(page);
+    const auto graphFrame = std::find_if(page.controls.begin(), page.controls.end(),
+                                         [](const auto& control) { return control.id == kGraph; });
+    ASSERT_NE(graphFrame, page.controls.end());
+    for (int pixelSize : {10, 12, 16}) {
+        SCOPED_TRACE(pixelSize);
+        QFont font = platform::DialogFont();
+        font.setPixelSize(pixelSize);
+        const platform::DialogUnits units = platform::DialogUnitsOf(font);
+        const platform::DluRect& r = graphFrame->rect;
+        const CurveGraph graph(units.ToPixelsX(r.x), units.ToPixelsY(r.y), units.ToPixelsX(r.w),
+                               units.ToPixelsY(r.h), units);
+        std::array<double, kPoints> columns{};
+        for (int p = 0; p < kPoints; ++p)
+            columns[p] = graph.Column(p + 1) / units.PixelsPerUnitX();
+        ExpectColumnsAboveLabels(columns, labels);
+    }
+}
+
+TEST_F(CurvePage, TheDrawnGridColumnsStandAboveTheSpeedLabelsOnThePage)
+{
+    ShowDefaultCurve();
+    CPage4* page = DefaultCurve();
+    const QImage image = page->grab().toImage();
+    const QRect frameRect = page->Item<QWidget>(kGraph)->geometry();
+    const ExpectedGraph graph(frameRect, platform::DialogUnitsOf(page->font()));
+    const double pixelsPerUnit = platform::DialogUnitsOf(page->font()).PixelsPerUnitX();
+
+    // The grid's columns, read from the drawing just above the plot's bottom.
+    std::vector<double> drawn;
+    for (int x = graph.left; x < graph.right; ++x)
+        if (At(image, x, graph.bottom - 1) == kBlack)
+            drawn.push_back(x / pixelsPerUnit);
+    ASSERT_EQ(drawn.size(), static_cast<std::size_t>(kPoints));
+
+    // The speed labels as the page placed them.
+    const QList<QLabel*> found = page->findChildren<QLabel*>();
+    std::array<double, kPoints> labels{};
+    for (int p = 0; p < kPoints; ++p) {
+        const QString speed = QString::number(g_SpeedPoints[p].rpm);
+        const auto label = std::find_if(found.begin(), found.end(), [&](const QLabel* l) { return l->text() == speed; });
+        ASSERT_NE(label, found.end()) << g_SpeedPoints[p].rpm;
+        labels[p] = ((*label)->x() + (*label)->width() / 2.0) / pixelsPerUnit;
+    }
+    std::array<double, kPoints> columns{};
+    std::copy(drawn.begin(), drawn.end(), columns.begin());
+    ExpectColumnsAboveLabels(columns, labels);
 }

@@ -1,9 +1,17 @@
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTimer>
 #include <filesystem>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_checks.h"
 #include "tests/wizard/wizard_fixture.h"
+#include "wizard/pages/curve_page.h"
+#include "wizard/pages/functions_page.h"
 #include "wizard/pages/intro_pages.h"
 
 namespace {
@@ -144,14 +152,79 @@ TEST_F(WizardShell, EnterDoesNothingOnAnyPage)
     for (int page = 0; page < CMasterDlg::kPageCount; ++page) {
         SCOPED_TRACE(page);
         for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
-            // At the focused button (Next, or Finish on the last page) and at the frame.
+            // At the focused button (Next, or Finish on the last page), at the
+            // frame, and at its window as the system delivers keys.
             QTest::keyClick(frame->focusWidget(), static_cast<Qt::Key>(key));
             QTest::keyClick(frame, static_cast<Qt::Key>(key));
+            QTest::keyClick(frame->windowHandle(), static_cast<Qt::Key>(key));
         }
         ExpectPage(page);
         if (page + 1 < CMasterDlg::kPageCount)
             Next();
     }
+}
+
+TEST_F(WizardShell, EnterChoosesTheHighlightedItemOfAnOpenListAndStaysOnThePage)
+{
+    struct List {
+        int page, id;
+    };
+    const List lists[] = {
+        {CMasterDlg::kPageCurveDefault, CPage4::kIdPreset},
+        {CMasterDlg::kPageCurveDefault, CPage4::kIdFirstAngle},
+        {CMasterDlg::kPageCurve2, CPage4::kIdFirstAngle + 4},
+        {CMasterDlg::kPageFunctions, CPage5::kIdFunction1},
+        {CMasterDlg::kPageFunctions, CPage5::kIdFunction2},
+    };
+    for (const List& list : lists) {
+        SCOPED_TRACE(testing::Message() << "page " << list.page << ", list " << list.id);
+        ShowPage(list.page);
+        auto* combo = frame->m_apPages[list.page]->Item<QComboBox>(list.id);
+        const int before = combo->currentIndex();
+        QSignalSpy chosen(combo, &QComboBox::activated);
+        combo->showPopup();
+        QWindow* popup = combo->view()->window()->windowHandle();
+        ASSERT_TRUE(combo->view()->isVisible());
+        ASSERT_NE(popup, nullptr);
+        // Key presses as the system delivers them, to the open list's window.
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        EXPECT_FALSE(combo->view()->isVisible());
+        EXPECT_EQ(combo->currentIndex(), before + 1);
+        EXPECT_EQ(chosen.count(), 1);
+        EXPECT_EQ(frame->m_nCurPage, list.page);
+        EXPECT_TRUE(frame->isVisible());
+    }
+    EXPECT_TRUE(boxes.calls.empty());
+}
+
+TEST_F(WizardShell, EnterClosesAMessageBoxAndTheWizardStaysOnItsPage)
+{
+    ShowPage(CMasterDlg::kPageFunctions);
+    frame->m_pPage5->m_cbFunction2->setCurrentIndex(frame->m_pPage5->m_cbFunction1->currentIndex());
+    platform::SetMessageBoxAnswerer({});  // a real box this time
+    bool closedByEnter = false;
+    QString text;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        text = box->text();
+        QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+        closedByEnter = !box->isVisible();
+        if (!closedByEnter)
+            box->reject();
+    });
+    Next();
+    EXPECT_EQ(text, QString::fromUtf8("Выбор двух одинаковых функций не допускается"));
+    EXPECT_TRUE(closedByEnter);
+    EXPECT_EQ(frame->m_nCurPage, CMasterDlg::kPageFunctions);
+    EXPECT_TRUE(frame->isVisible());
+}
+
+TEST_F(WizardShell, TheFrameIsAFixedSizeWindowWithItsIconAndOnlyAMinimiseBox)
+{
+    ExpectFixedDialogWindow(*frame, true);
 }
 
 TEST_F(WizardShell, EscapeCloseBoxAndCancelEndTheRunOnAnyPageAndWriteNothing)

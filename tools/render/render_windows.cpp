@@ -8,8 +8,11 @@
 
 #include "calculator/app/calc_app.h"
 #include "calculator/app/curve_wizard_dlg.h"
+#include "platform/widgets/message_box.h"
+#include "platform/widgets/translations.h"
 #include "wizard/app/master_app.h"
 #include "wizard/app/master_dlg.h"
+#include "wizard/generator/project_generator.h"
 
 namespace {
 
@@ -38,6 +41,18 @@ void Save(QWidget* window, const QDir& out, const char* file)
     std::printf("%s\n", qPrintable(name));
 }
 
+// The message the wizard shows when no assembler lies beside it: the longest
+// message either program shows, in the lines its author broke it into.
+void RenderMessageBox(const QDir& out)
+{
+    QTimer::singleShot(0, [&out] {
+        QWidget* box = QApplication::activeModalWidget();
+        Save(box, out, "wizard_message.png");
+        box->close();
+    });
+    platform::MessageBox(nullptr, kNoAssemblerMessage, "Ошибка", platform::kMbIconStop);
+}
+
 // The calculator after a calculation by shaft speed with its start values,
 // and the first step of its curve wizard.
 void RenderCalculator(const QDir& out)
@@ -64,9 +79,11 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    platform::LoadToolkitTranslations();
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
     QDir().mkpath(out.path());
     RenderWizard(out);
+    RenderMessageBox(out);
     RenderCalculator(out);
     return 0;
 }

@@ -1,9 +1,9 @@
 #include "wizard/app/master_app.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 
 #include "platform/instance_guard.h"
+#include "platform/widgets/enter_key.h"
 #include "wizard/app/master_dlg.h"
 
 CMasterApp::CMasterApp(std::string programName) : m_strAppName(std::move(programName))
@@ -44,12 +44,7 @@ void CMasterApp::DestroyFrame()
 
 bool CMasterApp::PreTranslateMessage(QObject* target, QEvent* event)
 {
-    (void)target;
-    // Enter must never press a button or close the wizard, in any window.
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            return true;
-    }
-    return false;
+    // Enter must never press a button or close the wizard; open lists and
+    // message boxes keep it.
+    return platform::IsEnterKey(event) && platform::EnterIsTheProgramsOwn(target);
 }

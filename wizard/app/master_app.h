@@ -18,7 +18,8 @@ public:
 
     // Runs the whole program; returns false so that the program ends.
     bool InitInstance();
-    // Swallows Enter everywhere; everything else goes on as usual.
+    // Swallows Enter in the wizard's own windows (open drop-down lists and
+    // message boxes keep it); everything else goes on as usual.
     bool PreTranslateMessage(QObject* target, QEvent* event);
 
     // Creates the frame and builds its pages (also used by tests, which then

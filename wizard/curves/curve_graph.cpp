@@ -10,10 +10,17 @@ namespace {
 // The plot area lies this many pixels inside the frame control's edges.
 constexpr int kInsetLeft = 4, kInsetTop = 9, kInsetRight = 3, kInsetBottom = 3;
 
-// Columns in percent of the plot width (whole pixels per percent): the start
-// point, then 1000 ... 10000 rpm.
-constexpr std::array<double, kGraphPointCount> kColumnPercent = {6.0,  9.2,  19.0, 28.8, 38.8,
-                                                                 48.6, 58.4, 68.2, 78.2, 91.0};
+// Columns in tenths of a percent of the plot width: the start point, then
+// 1000 ... 10000 rpm.
+constexpr std::array<int, kGraphPointCount> kColumnTenths = {60, 92, 190, 288, 388, 486, 584, 682, 782, 910};
+
+// The columns and the speed labels under the graph were laid out together for
+// a dialog font 6 pixels wide on average (1.5 pixels per dialog unit), where a
+// percent of the plot is the plot's width in whole pixels divided by 100. The
+// step keeps that geometry in dialog units: it is worked out at that font's
+// scale and then scaled to the font in use, so that a wider font moves the
+// columns with the labels.
+constexpr int kLayoutFontWidth = 6;
 
 // The vertical scale: -3 degrees at the bottom, 0.53 degrees per percent of
 // the plot height, so 50 degrees at the top.
@@ -49,18 +56,23 @@ GraphAngles CurveGraphAngles(const std::array<int, kSpeedPointCount>& angleIndex
     return angles;
 }
 
-CurveGraph::CurveGraph(int frameLeft, int frameTop, int frameWidth, int frameHeight)
+CurveGraph::CurveGraph(int frameLeft, int frameTop, int frameWidth, int frameHeight,
+                       const platform::DialogUnits& units)
     : m_left(frameLeft + kInsetLeft),
       m_top(frameTop + kInsetTop),
       m_right(frameLeft + frameWidth - kInsetRight),
-      m_bottom(frameTop + frameHeight - kInsetBottom)
+      m_bottom(frameTop + frameHeight - kInsetBottom),
+      m_fontWidth(units.baseX)
 {
 }
 
 int CurveGraph::Column(int point) const
 {
-    const int pixelsPerPercent = (m_right - m_left) / 100;
-    return static_cast<int>(m_left + pixelsPerPercent * kColumnPercent[point]);
+    // Whole pixels per percent at the layout's scale; in the font in use one
+    // percent is that many times fontWidth / kLayoutFontWidth pixels. Integer
+    // arithmetic, so that the final truncation toward zero is exact.
+    const int layoutPixelsPerPercent = (m_right - m_left) * kLayoutFontWidth / m_fontWidth / 100;
+    return m_left + layoutPixelsPerPercent * m_fontWidth * kColumnTenths[point] / (kLayoutFontWidth * 10);
 }
 
 int CurveGraph::Row(double angle) const

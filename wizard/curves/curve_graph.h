@@ -2,10 +2,12 @@
 // Where the curve page draws its graph, in pixels of the page: the plot area
 // inside the frame control around the graph, the column of each graph point,
 // the row of an angle and the rows of the grid. Everything follows from the
-// frame's rectangle, so the graph scales with whatever size the dialog font
-// gives the controls.
+// frame's rectangle and the dialog font's units, so the graph scales with
+// whatever size the dialog font gives the controls and its columns stay above
+// the speed labels.
 #include <array>
 
+#include "platform/dialog_template.h"
 #include "wizard/curves/curve_state.h"
 
 // Graph points: [0] the fixed start point, [1..9] the nine speed points.
@@ -26,8 +28,9 @@ GraphAngles CurveGraphAngles(const std::array<int, kSpeedPointCount>& angleIndex
 
 class CurveGraph {
 public:
-    // The frame control's rectangle in the page's pixels.
-    CurveGraph(int frameLeft, int frameTop, int frameWidth, int frameHeight);
+    // The frame control's rectangle in the page's pixels, and the dialog
+    // units of the page's font.
+    CurveGraph(int frameLeft, int frameTop, int frameWidth, int frameHeight, const platform::DialogUnits& units);
 
     int Left() const { return m_left; }
     int Top() const { return m_top; }
@@ -43,4 +46,5 @@ public:
 
 private:
     int m_left, m_top, m_right, m_bottom;
+    int m_fontWidth;  // the dialog font's average character width in pixels
 };

@@ -116,9 +116,10 @@ _SensorIdle
     goto    _ExitInterrupt
     movf    CoilCnt_1,F
     btfsc   STATUS,Z            ; старший байт задержки исчерпан?
-    goto    $+.3                ; да: задержка закончилась
+    goto    _CoilDelayOver      ; да: задержка закончилась
     decf    CoilCnt_1,F
     goto    _ExitInterrupt
+_CoilDelayOver
     btfsc   bEngineStop         ; включение катушки запрещено?
     goto    _ExitInterrupt
     btfsc   bCoilOff
@@ -176,13 +177,19 @@ _ExitInterrupt
 ;     255 проходов подряд, на которых вход отличается от отфильтрованного бита;
 ;   - выполняет включенные при сборке дополнительные функции:
 ;       ДВИГАТЕЛЬ-СТОП       - пока вход замкнут, катушка не включается;
-;       ЗАЩИТА               - при оборотах на пороге или выше контроллер останавливается
-;                              с отключенной катушкой и горящим светодиодом до сброса;
+;       ЗАЩИТА               - при оборотах на пороге или выше катушка больше не включается;
+;                              включенная катушка отключается в свой обычный момент (искра
+;                              по таблице, при выходе элемента или отключение при простое),
+;                              и только после этого контроллер останавливается с отключенной
+;                              катушкой и горящим светодиодом до сброса;
 ;       ОГРАНИЧЕНИЕ ОБОРОТОВ - при оборотах на пороге или выше катушка не включается;
 ;       ПРОГРЕВ СВЕЧЕЙ       - после отключения катушки на остановленном двигателе катушка
 ;                              включается на WARMING_COIL_TIME проходов из каждых 256.
 ;   Обороты оцениваются по LastSectorCnt: чем он меньше, тем быстрее вращается вал;
 ;   значение 0 (проход еще не измерен) функции не включает.
+;
+; Вне обработчика катушка переключается одной записью в PORTB: pCOIL и pCOIL_N меняются
+; одновременно, и прерывание не может застать их с одинаковым уровнем.
 ;--------------------------------------------------------------------------------------------------
 
 Start
@@ -190,6 +197,10 @@ Start
     movlw   0x07                ; компараторы выключены, порт A - цифровой
     movwf   CMCON
 #endif
+    movlw   PORTA_RESET         ; светодиод погашен
+    movwf   PORTA
+    movlw   PORTB_RESET         ; катушка отключена; защелки записаны до включения
+    movwf   PORTB               ;   выходов, и выходы сразу получают свои уровни
     bsf     STATUS,RP0          ; банк 1
     clrf    EECON1
     movlw   PORTA_IO            ; направление выводов порта A
@@ -199,10 +210,6 @@ Start
     movlw   0x88                ; без подтяжки порта B, TMR0 от тактов,
     movwf   OPTION_REG          ;   предделитель 1:1 у сторожевого таймера
     bcf     STATUS,RP0          ; банк 0
-    movlw   PORTA_RESET         ; светодиод погашен
-    movwf   PORTA
-    movlw   PORTB_RESET         ; катушка отключена
-    movwf   PORTB
 
     clrf    Flags
     clrf    SectorCnt
@@ -231,14 +238,15 @@ Start
 #else
     btfsc   pSENSOR             ; вырез в датчике?
 #endif
-    goto    $+.7                ; нет: светодиод и катушка остаются выключены
+    goto    _StartTimer         ; нет: светодиод и катушка остаются выключены
     bcf     pLED_N              ; светодиод горит
     bsf     bLastState          ; элемент в датчике
     btfsc   bEngineStop         ; включение катушки запрещено?
-    goto    $+.3
+    goto    _StartTimer
     bsf     pCOIL               ; включение катушки
     bcf     pCOIL_N
 
+_StartTimer
     movlw   TMR_VALUE           ; запуск таймера
     movwf   TMR0
     movlw   0xA0                ; разрешены прерывания от таймера, флаги сброшены
@@ -255,15 +263,16 @@ _MainLoop
     movf    CoilOffCnt_1,W
     xorlw   COIL_OFF_VALUE      ; двигатель стоит достаточно долго?
     btfss   STATUS,Z
-    goto    $+.6                ; нет
+    goto    _InputFilters       ; нет
     bcf     INTCON,GIE          ; до следующего прохода обработчик не мешает
-    bcf     pCOIL               ; отключение катушки
-    bsf     pCOIL_N
+    movlw   PORTB_RESET         ; отключение катушки
+    movwf   PORTB
     clrf    CoilOffCnt_1
     bsf     bCoilOff
 
     ; Фильтры входов: счетчик сбрасывается, пока вход равен отфильтрованному биту,
     ; и переполняется после 255 проходов с другим уровнем
+_InputFilters
     movf    PORTB,W             ; вход FUNC1
     xorwf   Ports,W
     andlw   FUNC1_MASK          ; W = маска, если уровень отличается
@@ -308,52 +317,67 @@ _MainLoop
     bsf     bEngineStop         ; да: катушка не включается
 #endif
 #ifdef FUNC1_PROTECT
+    ; Срабатывание защиты запоминается во флаге bOverrun1: ограничения оборотов на этом
+    ; входе нет, а обработчик по этому флагу катушку не включает. Включенная катушка
+    ; отключается в свой обычный момент, и только тогда контроллер останавливается:
+    ; отключение в момент срабатывания дало бы искру не вовремя.
     btfsc   bFunc1_n            ; защита включена?
-    goto    $+.14               ; нет
+    goto    _Func1HaltCheck     ; нет
     movf    LastSectorCnt,W
     btfsc   STATUS,Z            ; проход еще не измерен?
-    goto    $+.11               ; да
+    goto    _Func1HaltCheck     ; да
     sublw   FUNC1_PROTECT_LIMIT ; обороты на пороге защиты или выше?
-    btfss   STATUS,C
-    goto    $+.8                ; нет
-    bcf     INTCON,GIE          ; останов: обработчик больше не включит катушку,
-    bcf     pCOIL               ;   а включенная катушка отключается,
-    bsf     pCOIL_N             ;   чтобы она и коммутатор не перегрелись
+    btfsc   STATUS,C
+    bsf     bOverrun1           ; да: катушка больше не включается
+_Func1HaltCheck
+    btfss   bOverrun1           ; защита сработала?
+    goto    _Func1ProtectEnd    ; нет
+    btfsc   pCOIL               ; катушка еще включена?
+    goto    _Func1ProtectEnd    ; да: останов после ее искры
+_Func1Halt
     clrwdt                      ; цикл до сброса контроллера
     bcf     INTCON,GIE
     bcf     pLED_N              ; светодиод горит
-    goto    $-.3
+    goto    _Func1Halt
+_Func1ProtectEnd
 #endif
 #ifdef FUNC1_OVERRUN
     btfsc   bFunc1_n            ; ограничение оборотов включено?
     bcf     bOverrun1           ; нет: флаг снят
     btfsc   bFunc1_n
-    goto    $+.9
+    goto    _Func1OverrunEnd
     movf    LastSectorCnt,W
     btfsc   STATUS,Z            ; проход еще не измерен?
-    goto    $+.6                ; да: флаг не меняется
+    goto    _Func1OverrunEnd    ; да: флаг не меняется
     sublw   FUNC1_OVERRUN_LIMIT ; обороты на пороге или выше?
     btfss   STATUS,C
     bcf     bOverrun1           ; нет: катушку можно включать
     btfsc   STATUS,C
     bsf     bOverrun1           ; да: катушка не включается
+_Func1OverrunEnd
 #endif
 #ifdef FUNC1_WARMING_SPARK
     btfss   bFunc1_n            ; прогрев включен
     btfss   bCoilOff            ;   и двигатель стоит?
-    goto    $+.13               ; нет
+    goto    _Func1WarmingEnd    ; нет
     clrf    CoilOffCnt_1        ; отключение при простое не повторяется
-    incf    WarmingCnt,F
-    btfss   STATUS,Z            ; начало цикла прогрева?
-    goto    $+.3
-    bsf     pCOIL               ; включение катушки
-    bcf     pCOIL_N
+    incf    WarmingCnt,F        ; Z = 1: начало цикла прогрева
+#ifdef FUNC2_PROTECT
+    ; Защита на FUNC2 проверяется позже в этом проходе: если она сработала, а катушку
+    ; только что отключило отключение при простое, прогрев ее больше не включает.
+    ; Защите на FUNC1 это не нужно: она останавливает контроллер раньше прогрева.
+    btfsc   bOverrun2
+    bcf     STATUS,Z
+#endif
+    movlw   PORTB_RESET^0x0C    ; включение катушки: pCOIL = 1, pCOIL_N = 0
+    btfsc   STATUS,Z
+    movwf   PORTB
     movf    WarmingCnt,W
     xorlw   WARMING_COIL_TIME   ; время включения истекло?
-    btfss   STATUS,Z
-    goto    $+.3
-    bcf     pCOIL               ; отключение катушки - искра
-    bsf     pCOIL_N
+    movlw   PORTB_RESET         ; отключение катушки - искра
+    btfsc   STATUS,Z
+    movwf   PORTB
+_Func1WarmingEnd
 #endif
 
     ; Дополнительная функция 2
@@ -364,52 +388,57 @@ _MainLoop
     bsf     bEngineStop         ; да: катушка не включается
 #endif
 #ifdef FUNC2_PROTECT
+    ; Как защита на FUNC1, срабатывание запоминается во флаге bOverrun2
     btfsc   bFunc2_n            ; защита включена?
-    goto    $+.14               ; нет
+    goto    _Func2HaltCheck     ; нет
     movf    LastSectorCnt,W
     btfsc   STATUS,Z            ; проход еще не измерен?
-    goto    $+.11               ; да
+    goto    _Func2HaltCheck     ; да
     sublw   FUNC2_PROTECT_LIMIT ; обороты на пороге защиты или выше?
-    btfss   STATUS,C
-    goto    $+.8                ; нет
-    bcf     INTCON,GIE          ; останов: обработчик больше не включит катушку,
-    bcf     pCOIL               ;   а включенная катушка отключается,
-    bsf     pCOIL_N             ;   чтобы она и коммутатор не перегрелись
+    btfsc   STATUS,C
+    bsf     bOverrun2           ; да: катушка больше не включается
+_Func2HaltCheck
+    btfss   bOverrun2           ; защита сработала?
+    goto    _Func2ProtectEnd    ; нет
+    btfsc   pCOIL               ; катушка еще включена?
+    goto    _Func2ProtectEnd    ; да: останов после ее искры
+_Func2Halt
     clrwdt                      ; цикл до сброса контроллера
     bcf     INTCON,GIE
     bcf     pLED_N              ; светодиод горит
-    goto    $-.3
+    goto    _Func2Halt
+_Func2ProtectEnd
 #endif
 #ifdef FUNC2_OVERRUN
     btfsc   bFunc2_n            ; ограничение оборотов включено?
     bcf     bOverrun2           ; нет: флаг снят
     btfsc   bFunc2_n
-    goto    $+.9
+    goto    _Func2OverrunEnd
     movf    LastSectorCnt,W
     btfsc   STATUS,Z            ; проход еще не измерен?
-    goto    $+.6                ; да: флаг не меняется
+    goto    _Func2OverrunEnd    ; да: флаг не меняется
     sublw   FUNC2_OVERRUN_LIMIT ; обороты на пороге или выше?
     btfss   STATUS,C
     bcf     bOverrun2           ; нет: катушку можно включать
     btfsc   STATUS,C
     bsf     bOverrun2           ; да: катушка не включается
+_Func2OverrunEnd
 #endif
 #ifdef FUNC2_WARMING_SPARK
     btfss   bFunc2_n            ; прогрев включен
     btfss   bCoilOff            ;   и двигатель стоит?
-    goto    $+.13               ; нет
+    goto    _Func2WarmingEnd    ; нет
     clrf    CoilOffCnt_1        ; отключение при простое не повторяется
-    incf    WarmingCnt,F
-    btfss   STATUS,Z            ; начало цикла прогрева?
-    goto    $+.3
-    bsf     pCOIL               ; включение катушки
-    bcf     pCOIL_N
+    incf    WarmingCnt,F        ; Z = 1: начало цикла прогрева
+    movlw   PORTB_RESET^0x0C    ; включение катушки: pCOIL = 1, pCOIL_N = 0
+    btfsc   STATUS,Z
+    movwf   PORTB
     movf    WarmingCnt,W
     xorlw   WARMING_COIL_TIME   ; время включения истекло?
-    btfss   STATUS,Z
-    goto    $+.3
-    bcf     pCOIL               ; отключение катушки - искра
-    bsf     pCOIL_N
+    movlw   PORTB_RESET         ; отключение катушки - искра
+    btfsc   STATUS,Z
+    movwf   PORTB
+_Func2WarmingEnd
 #endif
 
     goto    _MainLoop
@@ -438,23 +467,26 @@ CalculateSparkTime
     btfsc   STATUS,C
     retlw   0                   ; да: искра при выходе элемента
     btfss   bSelect1_n          ; SELECT1 замкнут на землю?
-    goto    $+.13               ; да: таблица 1
+    goto    _Table1Lookup       ; да: таблица 1
     btfss   bSelect2_n          ; SELECT2 замкнут на землю?
-    goto    $+.6                ; да: таблица 2
+    goto    _Table2Lookup       ; да: таблица 2
     movlw   HIGH TableDefault   ; оба входа разомкнуты: таблица по умолчанию
     movwf   PCLATH
     movf    SectorCnt,W
     call    TableDefault
-    goto    $+.10
+    goto    _TableDone
+_Table2Lookup
     movlw   HIGH Table2
     movwf   PCLATH
     movf    SectorCnt,W
     call    Table2
-    goto    $+.5
+    goto    _TableDone
+_Table1Lookup
     movlw   HIGH Table1
     movwf   PCLATH
     movf    SectorCnt,W
     call    Table1
+_TableDone
     nop
     clrf    PCLATH              ; снова страница 0
     return

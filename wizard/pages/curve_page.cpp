@@ -40,6 +40,8 @@ constexpr SpeedLabel kSpeedLabels[] = {{46, 17, "1000"}, {78, 17, "2000"},  {112
                                        {244, 17, "7000"}, {276, 17, "8000"}, {314, 21, "10000"},
                                        {338, 26, "об/мин"}};
 
+} // namespace
+
 DialogTemplate CurvePageTemplate()
 {
     constexpr int kIdPreset = CPage4::kIdPreset, kIdInfo = CPage4::kIdInfo, kIdFirstAngle = CPage4::kIdFirstAngle,
@@ -59,6 +61,8 @@ DialogTemplate CurvePageTemplate()
         page.controls.push_back({platform::kNoId, ControlKind::StaticText, {label.x, 161, label.w, 8}, label.text});
     return page;
 }
+
+namespace {
 
 // The graph's colours: the curve and its markers in orange, the grid in black.
 const QColor kCurveColour(255, 128, 0);
@@ -155,7 +159,7 @@ void CPage4::OnPaint()
 {
     // Positions are in the page's pixels, relative to the frame control.
     const QRect frame = m_ctlGraph->geometry();
-    const CurveGraph graph(frame.x(), frame.y(), frame.width(), frame.height());
+    const CurveGraph graph(frame.x(), frame.y(), frame.width(), frame.height(), platform::DialogUnitsOf(font()));
     QPainter painter(m_ctlGraph);
     painter.translate(-frame.topLeft());
 

@@ -13,6 +13,10 @@
 #include "wizard/curves/curve_state.h"
 #include "wizard/pages/wizard_page.h"
 
+// The page's dialog template: the lists, the graph's frame and the scales
+// around it, in dialog units.
+platform::DialogTemplate CurvePageTemplate();
+
 // The stored choices and the table text (m_nPreset, m_nAngleIndex,
 // m_strTable) come from CurveState, which the summary and the writer read.
 class CPage4 : public CWizardPage, public CurveState {

@@ -4,6 +4,7 @@
 
 #include "calculator/arithmetic/timing.h"
 #include "tests/calculator/app/calc_fixture.h"
+#include "tests/support/window_checks.h"
 
 namespace {
 
@@ -37,6 +38,11 @@ TEST_F(CalcDialogTest, StartsInWizardModeWithTheDefaultInputs)
     EXPECT_EQ(Output(), "");
     EXPECT_EQ(platform::ControlText(dlg->GetDlgItem(CCalcDlg::kIdCalculate)), "Расчитать");
     EXPECT_FALSE(dlg->windowIcon().isNull());
+}
+
+TEST_F(CalcDialogTest, TheWindowHasAFixedSizeAndNeitherAMinimiseNorAMaximiseBox)
+{
+    ExpectFixedDialogWindow(*dlg, false);
 }
 
 TEST_F(CalcDialogTest, AModeButtonMarksItselfAloneAndEnablesTheFieldItReads)

@@ -1,0 +1,131 @@
+// The widget layer as a user and assistive technology meet it: what each kind
+// of control tells a screen reader, message boxes, the toolkit's own texts.
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "platform/widgets/dialog_builder.h"
+#include "platform/widgets/message_box.h"
+#include "platform/widgets/translations.h"
+
+using platform::ControlKind;
+
+TEST(AccessibleControls, EachKindReportsItsRoleAndItsTextAsItsName)
+{
+    struct Case {
+        ControlKind kind;
+        QAccessible::Role role;
+    };
+    const Case cases[] = {
+        {ControlKind::PushButton, QAccessible::Button},
+        {ControlKind::RadioButton, QAccessible::RadioButton},
+        {ControlKind::AutoRadioButton, QAccessible::RadioButton},
+        {ControlKind::StaticText, QAccessible::StaticText},
+        {ControlKind::GroupBox, QAccessible::Grouping},
+    };
+    platform::DialogTemplate dialog{1, 200, 200, "", {}};
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i)
+        dialog.controls.push_back({100 + i, cases[i].kind, {4, 4 + 20 * i, 150, 16}, "Вариант " + std::to_string(i)});
+    QWidget host;
+    platform::BuildControls(&host, dialog);
+
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        SCOPED_TRACE(i);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(platform::ControlById(&host, 100 + i));
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), cases[i].role);
+        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8("Вариант %1").arg(i));
+    }
+
+    // The radio button that leaves its marks to its owner reports them.
+    auto* plain = qobject_cast<QAbstractButton*>(platform::ControlById(&host, 101));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(plain);
+    EXPECT_TRUE(accessible->state().checkable);
+    EXPECT_FALSE(accessible->state().checked);
+    plain->setChecked(true);
+    EXPECT_TRUE(accessible->state().checked);
+}
+
+namespace {
+
+// Runs `show`, which opens a modal message box, and hands the box to `inspect`
+// while it is open; the box is closed afterwards if inspect left it open.
+void WithOpenMessageBox(const std::function<void()>& show, const std::function<void(QMessageBox&)>& inspect)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen = true;
+        inspect(*box);
+        if (box->isVisible())
+            box->reject();
+    });
+    show();
+    EXPECT_TRUE(seen) << "no message box was open";
+}
+
+} // namespace
+
+TEST(MessageBoxes, UseTheDialogFontAndKeepTheCallersLines)
+{
+    // Two lines, each wider than the width at which a box breaks text on its own.
+    const std::string text =
+        "Не удалось создать файл прошивки микроконтроллера IGNITION.HEX, проверьте папку проекта,\n"
+        "т.к. отсутствует программа компилятор MPASM.EXE в текущей директории <проекта>.";
+    WithOpenMessageBox([&] { platform::MessageBox(nullptr, text, "Ошибка", platform::kMbIconStop); },
+                       [&](QMessageBox& box) {
+        EXPECT_EQ(box.windowTitle(), QString::fromUtf8("Ошибка"));
+        EXPECT_EQ(box.icon(), QMessageBox::Critical);
+        EXPECT_EQ(box.font(), platform::DialogFont());
+        const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        // The text as written, markup-like parts included, in exactly two
+        // lines: as tall as the same text in a label that never wraps.
+        QLabel unwrapped(platform::Qs(text));
+        unwrapped.setFont(label->font());
+        unwrapped.setTextFormat(Qt::PlainText);
+        EXPECT_GE(label->width(), unwrapped.sizeHint().width());
+        EXPECT_EQ(label->heightForWidth(label->width()), unwrapped.sizeHint().height());
+        EXPECT_GT(unwrapped.sizeHint().width(), 500);
+        EXPECT_LE(box.width(), box.screen()->availableGeometry().width());
+        EXPECT_EQ(label->text(), platform::Qs(text));
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    });
+}
+
+TEST(ToolkitTexts, TextFieldContextMenusSpeakRussian)
+{
+    if (!QFile::exists(platform::ToolkitTranslationFile()))
+        GTEST_SKIP() << "no toolkit translation installed at " << platform::ToolkitTranslationFile().toStdString();
+    ASSERT_TRUE(platform::LoadToolkitTranslations());
+
+    QLineEdit line(QStringLiteral("60"));
+    QPlainTextEdit text(QStringLiteral("retlw"));
+    const std::unique_ptr<QMenu> menus[] = {std::unique_ptr<QMenu>(line.createStandardContextMenu()),
+                                            std::unique_ptr<QMenu>(text.createStandardContextMenu())};
+    const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
+    for (const auto& menu : menus) {
+        int named = 0;
+        for (const QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            ++named;
+            EXPECT_TRUE(action->text().contains(cyrillic)) << action->text().toStdString();
+        }
+        EXPECT_GE(named, 5);  // undo, redo, cut, copy, paste, delete, select all
+    }
+}
