@@ -4,6 +4,7 @@
 
 #include "bench/app/bench_dlg.h"
 #include "bench/app/bench_report.h"
+#include "platform/widgets/translations.h"
 
 int main(int argc, char* argv[])
 {
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
     if (line.mode == bench::CommandLine::Mode::Report)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    platform::LoadToolkitTranslations();
     QApplication::setApplicationName(QStringLiteral("IgnitionBench"));
     // The toolkit takes the user's locale; numbers in files keep their point.
     std::setlocale(LC_NUMERIC, "C");
