@@ -231,6 +231,8 @@ void Pic14::Advance(int cycles) {
     for (int i = 0; i < cycles; ++i) {
         ++m_cycles;
         if (!m_sleeping) TickTimer0();
+        if (!InterruptRequested()) m_requestSince = 0;
+        else if (m_requestSince == 0) m_requestSince = m_cycles;
         if (!m_watchdogEnabled) continue;
         const std::uint8_t option = m_ram[reg::OPTION_REG];
         const std::uint64_t postscale = (option & (1 << bit::PSA)) ? (1u << (option & 7)) : 1;
@@ -245,26 +247,41 @@ void Pic14::Advance(int cycles) {
     }
 }
 
+bool Pic14::InterruptRequested() const {
+    constexpr std::uint8_t kRequest = (1 << bit::GIE) | (1 << bit::T0IE) | (1 << bit::T0IF);
+    return (m_ram[reg::INTCON] & kRequest) == kRequest;
+}
+
+// The data sheets' interrupt timing: the instruction in the cycle where the
+// request is first seen still runs, then two dummy cycles (the forced call),
+// and the vector's instruction starts three cycles after the request, the
+// same for one- and two-cycle instructions.
+void Pic14::TakeInterrupt() {
+    constexpr std::uint64_t kLatency = 3;
+    const std::uint64_t vectorAt = m_requestSince + kLatency;
+    Push(m_pc);
+    m_ram[reg::INTCON] &= static_cast<std::uint8_t>(~(1 << bit::GIE));
+    m_pc = 4;
+    m_inInterrupt = true;
+    m_interruptStart = m_cycles;
+    if (onInterrupt) onInterrupt(m_interrupts);
+    ++m_interrupts;
+    Advance(vectorAt > m_cycles ? static_cast<int>(vectorAt - m_cycles) : 1);
+}
+
 void Pic14::Step() {
     if (m_sleeping) {
         Advance(1);
         return;
     }
-    const std::uint8_t intcon = m_ram[reg::INTCON];
-    if ((intcon & (1 << bit::GIE)) && (intcon & (1 << bit::T0IE)) && (intcon & (1 << bit::T0IF))) {
-        Push(m_pc);
-        m_ram[reg::INTCON] &= static_cast<std::uint8_t>(~(1 << bit::GIE));
-        m_pc = 4;
-        m_inInterrupt = true;
-        m_interruptStart = m_cycles;
-        if (onInterrupt) onInterrupt(m_interrupts);
-        ++m_interrupts;
-        Advance(2);
+    if (InterruptRequested() && m_cycles > m_requestSince) {
+        TakeInterrupt();
         return;
     }
     const std::size_t address = m_pc & (m_program.size() - 1);
     const std::uint16_t opcode = m_program[address];
     ++m_executions[address];
+    ++m_instructions;
     m_pc = static_cast<std::uint16_t>((m_pc + 1) & 0x1FFF);
     Execute(opcode);
 }

@@ -66,6 +66,7 @@ public:
     std::uint8_t W() const { return m_w; }
     std::uint16_t Pc() const { return m_pc; }
     std::uint64_t Cycles() const { return m_cycles; }
+    std::uint64_t Instructions() const { return m_instructions; }
 
     // Called when an interrupt is taken, before the handler's first
     // instruction; the argument counts the interrupts from 0.
@@ -92,6 +93,8 @@ private:
     void WriteF(std::uint8_t f, std::uint8_t value);
     std::uint8_t ReadPort(Port port) const;
     void Execute(std::uint16_t opcode);
+    bool InterruptRequested() const;
+    void TakeInterrupt();
     void Advance(int cycles);
     void TickTimer0();
     void Push(std::uint16_t address);
@@ -119,7 +122,11 @@ private:
     std::uint8_t m_w = 0;
     std::uint16_t m_pc = 0;
     std::uint64_t m_cycles = 0;
+    std::uint64_t m_instructions = 0;
     int m_timerInhibit = 0;
+    // First cycle at whose start the timer interrupt was requested (enabled
+    // and flagged); 0 while none is requested.
+    std::uint64_t m_requestSince = 0;
     std::uint32_t m_prescaler = 0;
     std::uint64_t m_watchdog = 0;
     bool m_sleeping = false;

@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev qt6-translations-l10n
+  qt6-charts-dev libqt6opengl6-dev
   libgtest-dev googletest
-  gputils
+  gputils gpsim
   fonts-liberation2 fonts-dejavu-core
 )
 

@@ -126,21 +126,24 @@ TEST(Pic14, IndirectAndBankedAccess) {
                            {0, false}, {2, false}, {3, false}, {2, true}, {3, true}}));
 }
 
-TEST(Pic14, TimerOverflowInterruptsAfterTheWriteInhibit) {
+TEST(Pic14, TimerInterruptKeepsTheDataSheetTiming) {
     // TMR0 <- 0xFD in cycle 8; no increments in cycles 9 and 10, then 0xFE,
-    // 0xFF, 0x00: T0IF rises in cycle 13, inside a two-cycle goto, and the
-    // interrupt is taken when that goto ends, after cycle 14.
-    Pic14 pic(Program("    goto Main\n    ORG 4\n    incf RESULT,F\n    goto $\n"
-                      "Main\n    bsf STATUS,RP0\n    movlw 0x88\n    movwf OPTION_REG\n    bcf STATUS,RP0\n"
-                      "    movlw 0xFD\n    movwf TMR0\n    movlw 0xA0\n    movwf INTCON\n    goto $\n"),
-              Chip::Pic16F628);
-    std::uint64_t enteredAt = 0;
-    pic.onInterrupt = [&](std::uint64_t) { enteredAt = pic.Cycles(); };
-    pic.RunFor(40);
-    EXPECT_EQ(pic.InterruptCount(), 1u);
-    EXPECT_EQ(enteredAt, 14u);
-    EXPECT_EQ(pic.File(kResult), 1);
-    EXPECT_EQ(pic.LostOverflows(), 0u);
+    // 0xFF, 0x00: T0IF rises in cycle 13. The vector's first instruction
+    // starts three cycles later, whether the main program runs one-cycle
+    // instructions then or is inside a two-cycle goto.
+    for (const char* idle : {"    nop\n    nop\n    nop\n    nop\n    goto $\n", "    goto $\n"}) {
+        SCOPED_TRACE(idle);
+        Pic14 pic(Program("    goto Main\n    ORG 4\n    incf RESULT,F\n    goto $\n"
+                          "Main\n    bsf STATUS,RP0\n    movlw 0x88\n    movwf OPTION_REG\n    bcf STATUS,RP0\n"
+                          "    movlw 0xFD\n    movwf TMR0\n    movlw 0xA0\n    movwf INTCON\n" + std::string(idle)),
+                  Chip::Pic16F628);
+        while (pic.Pc() != 4 && pic.Cycles() < 40) pic.Step();
+        EXPECT_EQ(pic.Cycles(), 16u);
+        pic.RunFor(40);
+        EXPECT_EQ(pic.InterruptCount(), 1u);
+        EXPECT_EQ(pic.File(kResult), 1);
+        EXPECT_EQ(pic.LostOverflows(), 0u);
+    }
 }
 
 TEST(Pic14, WatchdogResetsUnlessCleared) {

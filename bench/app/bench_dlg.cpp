@@ -1,0 +1,283 @@
+#include "bench/app/bench_dlg.h"
+
+#include <QChartView>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "bench/core/judge.h"
+#include "bench/plot/sweep_chart.h"
+#include "platform/output_file.h"
+#include "platform/widgets/dialog_builder.h"
+#include "platform/widgets/message_box.h"
+
+namespace {
+
+constexpr char kProgramName[] = "IgnitionBench";
+
+// Where the controls that templates do not know are placed, in dialog units.
+constexpr platform::DluRect kChartRect{2, 36, 340, 222};
+constexpr platform::DluRect kTableRect{346, 52, 252, 206};
+constexpr platform::DluRect kProgressRect{2, 304, 430, 12};
+
+platform::DialogTemplate BenchTemplate()
+{
+    using platform::ControlKind;
+    return {105, 600, 320, "IgnitionBench v2.0",
+            {
+                {platform::kNoId, ControlKind::Icon, {2, 2, 20, 20}, ""},
+                {platform::kNoId, ControlKind::StaticText, {32, 8, 110, 8}, "Стенд прошивки зажигания"},
+                {CBenchDlg::kIdFolder, ControlKind::StaticText, {150, 4, 360, 16}, ""},
+                {CBenchDlg::kIdOpen, ControlKind::PushButton, {518, 2, 80, 14}, "Открыть папку...", platform::kTabStop},
+                {platform::kNoId, ControlKind::StaticText, {150, 22, 44, 8}, "Цилиндров:"},
+                {CBenchDlg::kIdCylinders, ControlKind::DropDownList, {196, 20, 30, 60}, "", platform::kTabStop},
+                {platform::kNoId, ControlKind::StaticText, {236, 22, 50, 8}, "Шаг, об/мин:"},
+                {CBenchDlg::kIdStep, ControlKind::Edit, {288, 20, 34, 12}, "", platform::kNumber | platform::kTabStop},
+                {CBenchDlg::kIdStart, ControlKind::PushButton, {434, 19, 80, 14}, "Запустить", platform::kTabStop},
+                {CBenchDlg::kIdStop, ControlKind::PushButton, {518, 19, 80, 14}, "Остановить", platform::kTabStop},
+                {CBenchDlg::kIdCurve, ControlKind::DropDownList, {346, 36, 252, 60}, "", platform::kTabStop},
+                {CBenchDlg::kIdFindings, ControlKind::StaticText, {2, 262, 596, 38}, ""},
+                {CBenchDlg::kIdSavePlot, ControlKind::PushButton, {436, 303, 80, 14}, "Сохранить график...", platform::kTabStop},
+                {CBenchDlg::kIdSaveCsv, ControlKind::PushButton, {518, 303, 80, 14}, "Сохранить таблицу...", platform::kTabStop},
+            }};
+}
+
+QRect Pixels(const QWidget* host, const platform::DluRect& r)
+{
+    const platform::DialogUnits units = platform::DialogUnitsOf(host->font());
+    return {units.ToPixelsX(r.x), units.ToPixelsY(r.y), units.ToPixelsX(r.w), units.ToPixelsY(r.h)};
+}
+
+// The sweep's port to the window: progress is posted to the window's thread,
+// the stop request is read from the flag the stop button sets.
+class WindowProgress : public bench::SweepProgress {
+public:
+    WindowProgress(const std::atomic<bool>* stop, std::function<void(int, int)> post)
+        : m_stop(stop), m_post(std::move(post)) {}
+    void Advanced(int done, int total) override { m_post(done, total); }
+    bool Cancelled() const override { return m_stop->load(); }
+
+private:
+    const std::atomic<bool>* m_stop;
+    std::function<void(int, int)> m_post;
+};
+
+QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+} // namespace
+
+static QIcon LoadProgramIcon()
+{
+    Q_INIT_RESOURCE(bench_resources);
+    return QIcon(QStringLiteral(":/bench/icon_128.svg"));
+}
+
+CBenchDlg::CBenchDlg(const bench::CommandLine& line, QWidget* parent) : CDialog(BenchTemplate(), parent), m_line(line)
+{
+    setWindowIcon(LoadProgramIcon());
+}
+
+CBenchDlg::~CBenchDlg()
+{
+    if (m_worker) {
+        m_stopRequested = true;
+        m_worker->wait();
+    }
+}
+
+bool CBenchDlg::OnInitDialog()
+{
+    m_labelFolder = Item<QLabel>(kIdFolder);
+    m_labelFindings = Item<QLabel>(kIdFindings);
+    m_comboCylinders = Item<QComboBox>(kIdCylinders);
+    m_comboCurve = Item<QComboBox>(kIdCurve);
+    m_editStep = Item<QLineEdit>(kIdStep);
+    m_chartView = new QChartView(this);
+    m_chartView->setRenderHint(QPainter::Antialiasing);
+    m_chartView->setGeometry(Pixels(this, kChartRect));
+    m_table = new QTableWidget(0, static_cast<int>(bench::kTableHeads.size()), this);
+    QStringList heads;
+    for (const char* head : bench::kTableHeads) heads << Text(head);
+    m_table->setHorizontalHeaderLabels(heads);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setWordWrap(false);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setGeometry(Pixels(this, kTableRect));
+    m_progress = new QProgressBar(this);
+    m_progress->setGeometry(Pixels(this, kProgressRect));
+
+    for (const int cylinders : bench::kCylinderChoices) m_comboCylinders->addItem(QString::number(cylinders));
+    m_comboCylinders->setCurrentText(QString::number(m_line.settings.cylinders));
+    m_editStep->setText(QString::number(m_line.settings.stepRpm));
+    for (const bench::CurveRole role : bench::kCurveRoles) m_comboCurve->addItem(Text(bench::CurveName(role)));
+    connect(m_comboCurve, &QComboBox::currentIndexChanged, this, [this] { FillTable(); });
+    connect(Item<QAbstractButton>(kIdOpen), &QAbstractButton::clicked, this, &CBenchDlg::OnOpen);
+    connect(Item<QAbstractButton>(kIdStart), &QAbstractButton::clicked, this, &CBenchDlg::OnStart);
+    connect(Item<QAbstractButton>(kIdStop), &QAbstractButton::clicked, this, &CBenchDlg::OnStop);
+    connect(Item<QAbstractButton>(kIdSavePlot), &QAbstractButton::clicked, this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить график"),
+                                                          Text((m_project->folder / "BENCH.png").string()),
+                                                          QStringLiteral("Рисунок PNG (*.png)"));
+        if (!path.isEmpty()) SavePlot(path);
+    });
+    connect(Item<QAbstractButton>(kIdSaveCsv), &QAbstractButton::clicked, this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить таблицу"),
+                                                          Text((m_project->folder / "BENCH.csv").string()),
+                                                          QStringLiteral("Таблица CSV (*.csv)"));
+        if (!path.isEmpty()) SaveCsv(path);
+    });
+
+    const std::optional<std::filesystem::path> folder =
+        m_line.folder.empty() ? bench::NewestProjectFolder(std::filesystem::current_path()) : m_line.folder;
+    if (folder) OpenFolder(*folder);
+    else m_labelFolder->setText(QStringLiteral("В этой папке нет проектов IGN_nnnn: откройте папку проекта."));
+    EnableControls();
+    return true;
+}
+
+void CBenchDlg::OpenFolder(const std::filesystem::path& folder)
+{
+    bench::ProjectLoad load = bench::LoadProject(folder);
+    if (!load.project) {
+        platform::MessageBox(this, load.message, kProgramName, platform::kMbOk | platform::kMbIconStop);
+        return;
+    }
+    m_project = std::move(load.project);
+    m_targets = bench::ProjectTargets(*m_project);
+    m_labelFolder->setText(QStringLiteral("Проект: %1 (%2, %3)")
+                               .arg(Text(m_project->folder.string()),
+                                    m_project->facts.chip == picsim::Chip::Pic16F84 ? QStringLiteral("PIC16F84")
+                                                                                   : QStringLiteral("PIC16F628"),
+                                    m_project->facts.metalPetal ? QStringLiteral("металлический лепесток")
+                                                                : QStringLiteral("вырез в металле")));
+    OnStart();
+}
+
+void CBenchDlg::OnOpen()
+{
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Папка проекта IGN_nnnn"));
+    if (!folder.isEmpty()) OpenFolder(folder.toStdString());
+}
+
+void CBenchDlg::OnStart()
+{
+    if (m_worker || !m_project) return;
+    bench::SweepSettings settings = m_line.settings;
+    settings.cylinders = m_comboCylinders->currentText().toInt();
+    const int step = m_editStep->text().toInt();
+    if (step < 1 || step > settings.toRpm - settings.fromRpm) {
+        platform::MessageBox(this, "Шаг должен быть от 1 до 9400 об/мин", kProgramName, platform::kMbOk);
+        return;
+    }
+    settings.stepRpm = step;
+    m_stopRequested = false;
+    m_progress->setValue(0);
+    auto result = std::make_shared<bench::SweepResult>();
+    m_worker = QThread::create([this, result, settings, image = m_project->image, facts = m_project->facts] {
+        WindowProgress progress(&m_stopRequested, [this](int done, int total) {
+            QMetaObject::invokeMethod(this, [this, done, total] { OnProgress(done, total); }, Qt::QueuedConnection);
+        });
+        *result = bench::RunSweep(image, facts, settings, &progress);
+    });
+    connect(m_worker, &QThread::finished, this, [this, result] {
+        m_result = std::make_unique<bench::SweepResult>(std::move(*result));
+        OnWorkerDone();
+    });
+    m_worker->start();
+    EnableControls();
+}
+
+void CBenchDlg::OnStop() { m_stopRequested = true; }
+
+void CBenchDlg::OnCancel()
+{
+    OnStop();
+    CDialog::OnCancel();
+}
+
+void CBenchDlg::OnProgress(int done, int total)
+{
+    m_progress->setMaximum(total);
+    m_progress->setValue(done);
+}
+
+void CBenchDlg::OnWorkerDone()
+{
+    m_worker->wait();
+    delete m_worker;
+    m_worker = nullptr;
+    ShowResult();
+    EnableControls();
+    emit SweepFinished();
+}
+
+void CBenchDlg::ShowResult()
+{
+    const QString title = Text(m_project->folder.filename().string());
+    QChart* old = m_chartView->chart();
+    m_chartView->setChart(bench::BuildSweepChart(*m_result, m_targets, title));
+    delete old;
+    FillTable();
+
+    std::string findings = bench::FunctionsText(
+        *m_result, {bench::FunctionRpm(m_project->functions[0]), bench::FunctionRpm(m_project->functions[1])});
+    findings += bench::OffsetText(bench::OffsetFromLabels(*m_result, m_targets));
+    const auto rebuilt = bench::RebuiltTables(*m_project);
+    const bench::Verdict verdict =
+        rebuilt ? bench::Judge(m_project->image, *rebuilt, *m_result) : bench::Verdict{false, {"в описании кривых есть неизвестный вариант"}};
+    if (verdict.passed) findings += "Прошивка выполняет свои характеристики.";
+    else findings += "Ошибка: " + verdict.findings.front() +
+                     (verdict.findings.size() > 1 ? " (и ещё " + std::to_string(verdict.findings.size() - 1) + ")" : "");
+    m_labelFindings->setText(Text(findings));
+}
+
+void CBenchDlg::FillTable()
+{
+    m_table->setRowCount(0);
+    if (!m_result) return;
+    const int role = m_comboCurve->currentIndex();
+    const auto run = std::find_if(m_result->curves.begin(), m_result->curves.end(),
+                                  [role](const bench::CurveRun& r) { return static_cast<int>(r.role) == role; });
+    if (run == m_result->curves.end()) return;
+    for (const bench::SpeedRow& row : run->rows) {
+        const int r = m_table->rowCount();
+        m_table->insertRow(r);
+        const auto cells = bench::TableCells(row, bench::TargetAt(m_targets[role], row.rpm));
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            m_table->setItem(r, static_cast<int>(c), new QTableWidgetItem(Text(cells[c])));
+    }
+}
+
+void CBenchDlg::EnableControls()
+{
+    const bool idle = !m_worker;
+    Item<QWidget>(kIdStart)->setEnabled(idle && m_project);
+    Item<QWidget>(kIdStop)->setEnabled(!idle);
+    Item<QWidget>(kIdOpen)->setEnabled(idle);
+    Item<QWidget>(kIdSavePlot)->setEnabled(idle && m_result);
+    Item<QWidget>(kIdSaveCsv)->setEnabled(idle && m_result);
+}
+
+bool CBenchDlg::SavePlot(const QString& path)
+{
+    const QImage image = bench::RenderSweepChart(*m_result, m_targets, Text(m_project->folder.filename().string()));
+    if (image.save(path, "PNG")) return true;
+    platform::MessageBox(this, "Не удалось записать " + path.toStdString(), kProgramName, platform::kMbOk | platform::kMbIconStop);
+    return false;
+}
+
+bool CBenchDlg::SaveCsv(const QString& path)
+{
+    platform::OutputFile file;
+    if (file.Open(path.toStdString()) && file.Write(bench::SweepCsv(*m_result, m_targets)) && file.Close()) return true;
+    platform::MessageBox(this, "Не удалось записать " + path.toStdString(), kProgramName, platform::kMbOk | platform::kMbIconStop);
+    return false;
+}

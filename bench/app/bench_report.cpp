@@ -1,0 +1,58 @@
+#include "bench/app/bench_report.h"
+
+#include "bench/core/bench_project.h"
+#include "bench/core/judge.h"
+#include "bench/core/report.h"
+#include "bench/plot/sweep_chart.h"
+#include "platform/output_file.h"
+
+namespace bench {
+namespace {
+
+constexpr int kPassed = 0, kFailed = 1, kUnusable = 2;
+
+int Unusable(std::FILE* err, const std::string& message) {
+    std::fprintf(err, "IgnitionBench: %s\n", message.c_str());
+    return kUnusable;
+}
+
+} // namespace
+
+int RunReport(const CommandLine& line, std::FILE* out, std::FILE* err) {
+    const ProjectLoad load = LoadProject(line.folder);
+    if (!load.project) return Unusable(err, load.message);
+    const BenchProject& project = *load.project;
+    const auto rebuilt = RebuiltTables(project);
+    if (!rebuilt) return Unusable(err, std::string(kSourceFileName) + ": в описании характеристик есть вариант, которого нет в списке");
+    const RoleTargets targets = ProjectTargets(project);
+
+    std::fprintf(out, "%s: %s, %s, цилиндров: %i, шаг %i об/мин\n\n", project.folder.string().c_str(),
+                 project.facts.chip == picsim::Chip::Pic16F84 ? "PIC16F84" : "PIC16F628",
+                 project.facts.metalPetal ? "металлический лепесток" : "вырез в металле", line.settings.cylinders,
+                 line.settings.stepRpm);
+    const SweepResult sweep = RunSweep(project.image, project.facts, line.settings);
+    for (const CurveRun& run : sweep.curves)
+        std::fprintf(out, "%s\n", CurveTableText(run, targets[static_cast<int>(run.role)]).c_str());
+    std::fprintf(out, "%s", FunctionsText(sweep, {FunctionRpm(project.functions[0]), FunctionRpm(project.functions[1])}).c_str());
+    std::fprintf(out, "%s\n", OffsetText(OffsetFromLabels(sweep, targets)).c_str());
+
+    const std::filesystem::path csvPath = project.folder / kCsvName, plotPath = project.folder / kPlotName;
+    platform::OutputFile csv;
+    if (!csv.Open(csvPath.string()) || !csv.Write(SweepCsv(sweep, targets)) || !csv.Close())
+        return Unusable(err, std::string(kCsvName) + ": не удалось записать файл в папку " + project.folder.string());
+    const QString title = QString::fromStdString(project.folder.filename().string());
+    if (!RenderSweepChart(sweep, targets, title).save(QString::fromStdString(plotPath.string()), "PNG"))
+        return Unusable(err, std::string(kPlotName) + ": не удалось записать файл в папку " + project.folder.string());
+    std::fprintf(out, "Записаны %s и %s.\n", csvPath.string().c_str(), plotPath.string().c_str());
+
+    const Verdict verdict = Judge(project.image, *rebuilt, sweep);
+    if (verdict.passed) {
+        std::fprintf(out, "Прошивка выполняет свои характеристики: таблицы совпадают с построенными по кривым, "
+                          "в каждом проходе одна искра на своём такте.\n");
+        return kPassed;
+    }
+    for (const std::string& finding : verdict.findings) std::fprintf(out, "ОШИБКА: %s\n", finding.c_str());
+    return kFailed;
+}
+
+} // namespace bench

@@ -1,0 +1,49 @@
+#pragma once
+// A project folder as the wizard leaves it, read for the bench: the firmware
+// image from IGNITION.HEX and, from IGNITION.ASM, the facts about the build.
+// Every way a folder can be unusable ends in a message that names the file
+// and what is wrong with it; nothing throws.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "bench/core/curve_targets.h"
+#include "bench/core/firmware_facts.h"
+#include "simulator/intel_hex.h"
+#include "wizard/generator/source_writer.h"
+#include "wizard/curves/table_builder.h"
+#include "wizard/settings/wizard_settings.h"
+
+namespace bench {
+
+constexpr const char* kHexName = "IGNITION.HEX";
+
+struct BenchProject {
+    std::filesystem::path folder;
+    FirmwareFacts facts;
+    picsim::ProgramWords image;
+    // The wizard's choices, read back from the summary at the top of the
+    // source: each curve's option indexes (by curve role) and the functions.
+    std::array<std::array<int, kSpeedPointCount>, 3> angleIndex{};
+    std::array<FunctionCode, 2> functions{NONE, NONE};
+};
+
+// The tables the table builder makes from the project's curves, by role;
+// empty when a curve holds an option its speed point lacks.
+std::optional<std::array<SparkTable, 3>> RebuiltTables(const BenchProject& project);
+// The targets of the project's curves, by role.
+std::array<CurveTargets, 3> ProjectTargets(const BenchProject& project);
+// The speed that the wizard named for a function (0 for none or no speed).
+int FunctionRpm(FunctionCode code);
+
+struct ProjectLoad {
+    std::optional<BenchProject> project;
+    std::string message;  // why it could not be read, when project is empty
+};
+
+ProjectLoad LoadProject(const std::filesystem::path& folder);
+
+// The IGN_nnnn folder with the highest number in a directory, if any.
+std::optional<std::filesystem::path> NewestProjectFolder(const std::filesystem::path& directory);
+
+} // namespace bench

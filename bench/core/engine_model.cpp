@@ -1,0 +1,18 @@
+#include "bench/core/engine_model.h"
+
+namespace bench {
+
+EngineModel::EngineModel(int cylinders, double start) : m_cylinders(cylinders), m_time(start) {}
+
+Passage EngineModel::Next(double rpm) {
+    const double degreesPerUs = DegreesPerMicrosecond(rpm);
+    Passage p;
+    p.rpm = rpm;
+    p.entry = m_time;
+    p.exit = m_time + kElementDegrees / degreesPerUs;
+    p.end = m_time + 720.0 / m_cylinders / degreesPerUs;
+    m_time = p.end;
+    return p;
+}
+
+} // namespace bench

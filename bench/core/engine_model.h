@@ -1,0 +1,48 @@
+#pragma once
+// The engine on the bench: a crankshaft turning at a given speed and the
+// shutter on it. The shutter's active element covers 60 degrees of crankshaft
+// rotation (a 30-degree element on a shaft that turns at half the crankshaft's
+// speed, or a 60-degree element on a two-stroke), and passes the Hall sensor
+// once per ignition event: every 720 / cylinders degrees. Top dead centre of
+// the cylinder that fires is the moment the element leaves the sensor.
+// Times are microseconds from the start of the run.
+#include <array>
+
+namespace bench {
+
+constexpr double kElementDegrees = 60.0;
+constexpr std::array<int, 4> kCylinderChoices = {2, 4, 6, 8};
+constexpr int kDefaultCylinders = 4;
+
+// Crankshaft degrees per microsecond at a speed in rpm.
+constexpr double DegreesPerMicrosecond(double rpm) { return rpm * 360.0 / 60.0 / 1e6; }
+
+// One passage of the element: it enters the sensor, leaves it at top dead
+// centre, and the next passage begins at `end`.
+struct Passage {
+    double rpm = 0;
+    double entry = 0;
+    double exit = 0;
+    double end = 0;
+};
+
+class EngineModel {
+public:
+    // cylinders: one of kCylinderChoices; start: the moment of the first entry.
+    explicit EngineModel(int cylinders = kDefaultCylinders, double start = 0);
+
+    // The next passage, the whole of it turned at `rpm`.
+    Passage Next(double rpm);
+    int Cylinders() const { return m_cylinders; }
+
+private:
+    int m_cylinders;
+    double m_time;
+};
+
+// The Hall sensor's output level for the element inside or outside it: a
+// metal petal pulls the output high while it is in the gap, a cut-out in
+// the metal lets it go low.
+constexpr bool SensorLevel(bool elementInside, bool metalPetal) { return elementInside == metalPetal; }
+
+} // namespace bench

@@ -1,0 +1,103 @@
+#include "bench/core/firmware_rig.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "simulator/pic14_sim.h"
+
+namespace bench {
+namespace {
+
+using picsim::Port;
+
+// The unit's pins, as the port assignment of the firmware names them.
+constexpr int kSensorPin = 1, kCoilPin = 2, kLedNPin = 2;
+constexpr int kFunc1Pin = 4, kFunc2Pin = 5, kSelect1Pin = 6, kSelect2Pin = 7;
+
+// One instruction cycle is one microsecond at the unit's 4 MHz clock.
+std::uint64_t CycleAt(double microseconds) { return static_cast<std::uint64_t>(std::ceil(microseconds)); }
+
+} // namespace
+
+struct FirmwareRig::State {
+    State(const picsim::ProgramWords& image, const FirmwareFacts& f) : pic(image, f.chip), facts(f) {}
+
+    picsim::Pic14 pic;
+    FirmwareFacts facts;
+    std::vector<std::uint64_t> tickStarts;  // cycle at which each interrupt was taken
+    std::size_t seenChanges = 0;            // pin changes already looked at
+    std::uint64_t lastCoilOn = 0;
+
+    long TickAt(std::uint64_t cycle) const {
+        return static_cast<long>(std::upper_bound(tickStarts.begin(), tickStarts.end(), cycle) - tickStarts.begin()) - 1;
+    }
+};
+
+FirmwareRig::FirmwareRig(const picsim::ProgramWords& image, const FirmwareFacts& facts)
+    : m_state(std::make_unique<State>(image, facts)) {
+    State& s = *m_state;
+    s.pic.onInterrupt = [&s](std::uint64_t) { s.tickStarts.push_back(s.pic.Cycles()); };
+    s.pic.SetInput(Port::B, kSensorPin, SensorLevel(false, facts.metalPetal));
+    SetControls({});
+}
+
+FirmwareRig::~FirmwareRig() = default;
+
+void FirmwareRig::SetControls(const Controls& controls) {
+    picsim::Pic14& pic = m_state->pic;
+    pic.SetInput(Port::B, kSelect1Pin, !controls.select1);
+    pic.SetInput(Port::B, kSelect2Pin, !controls.select2);
+    pic.SetInput(Port::B, kFunc1Pin, !controls.func1);
+    pic.SetInput(Port::B, kFunc2Pin, !controls.func2);
+}
+
+std::uint64_t FirmwareRig::Instructions() const { return m_state->pic.Instructions(); }
+std::uint64_t FirmwareRig::Cycles() const { return m_state->pic.Cycles(); }
+
+PassageRecord FirmwareRig::Run(const Passage& passage) {
+    State& s = *m_state;
+    picsim::Pic14& pic = s.pic;
+    PassageRecord record;
+    record.passage = passage;
+    const std::uint64_t lostBefore = pic.LostOverflows(), resetsBefore = pic.WatchdogResets();
+    const std::uint64_t ticksBefore = pic.InterruptCount();
+
+    pic.RunUntil(CycleAt(passage.entry));
+    pic.SetInput(Port::B, kSensorPin, SensorLevel(true, s.facts.metalPetal));
+    pic.RunUntil(CycleAt(passage.exit));
+    // The firmware takes the exit over only some ticks later: what it holds
+    // now still belongs to this passage.
+    record.index = pic.File(s.facts.lastSectorCntAddress);
+    record.sparkValue = pic.File(s.facts.sparkTimeAddress);
+    pic.SetInput(Port::B, kSensorPin, SensorLevel(false, s.facts.metalPetal));
+    const std::uint64_t ticksInside = pic.InterruptCount();
+    pic.RunUntil(CycleAt(passage.end));
+
+    record.halted = pic.InterruptCount() == ticksInside || ticksInside == ticksBefore;
+    record.lostTicks = pic.LostOverflows() - lostBefore;
+    record.watchdogResets = pic.WatchdogResets() - resetsBefore;
+
+    const auto& changes = pic.PinChanges();
+    for (; s.seenChanges < changes.size(); ++s.seenChanges) {
+        const picsim::PinChange& c = changes[s.seenChanges];
+        const long tick = s.TickAt(c.cycle);
+        if (tick < 0) continue;  // start-up sets the outputs: no edge of the engine's
+        if (c.port == Port::A && c.bit == kLedNPin) {
+            // The LED comes on in the first tick after the entry and goes out
+            // in the first tick after the exit.
+            (c.level ? record.exitTick : record.entryTick) = tick - 1;
+        } else if (c.port == Port::B && c.bit == kCoilPin) {
+            if (c.level) {
+                s.lastCoilOn = c.cycle;
+            } else {
+                if (record.sparks.empty()) record.dwellUs = static_cast<double>(c.cycle - s.lastCoilOn);
+                record.sparks.push_back(static_cast<double>(c.cycle));
+                record.sparkTicks.push_back(tick);
+            }
+        }
+    }
+    if (record.entryTick < 0) record.index = record.sparkValue = -1;
+    return record;
+}
+
+} // namespace bench

@@ -1,0 +1,46 @@
+#pragma once
+// The sweep's figures as text: a table per curve for the terminal, the
+// functions' findings, and the whole sweep as CSV.
+#include <array>
+#include <optional>
+#include <string>
+
+#include "bench/core/curve_targets.h"
+#include "bench/core/sweep.h"
+
+namespace bench {
+
+using RoleTargets = std::array<CurveTargets, 3>;
+
+// The target at a speed, when the speed is one of the curve's nine points.
+const TargetPoint* TargetAt(const CurveTargets& targets, int rpm);
+
+// The table's columns: speed, the firmware's index, target label, realised
+// advance (with its range where passages differ), its difference from the
+// target, dwell.
+inline constexpr std::array<const char*, 6> kTableHeads = {"об/мин", "индекс", "цель", "УОЗ, °", "ошибка",
+                                                           "накопление, мс"};
+std::array<std::string, 6> TableCells(const SpeedRow& row, const TargetPoint* target);
+
+// The table of one curve as text, headed by the curve's name.
+std::string CurveTableText(const CurveRun& run, const CurveTargets& targets);
+
+// What the additional functions did, with the limit that the wizard chose
+// (chosenRpm[pin - 1], 0 where not known).
+std::string FunctionsText(const SweepResult& sweep, const std::array<int, 2>& chosenRpm);
+
+// How far the realised advance lies ahead of the labels at the nine speed
+// points, on average over the points of all curves where every recorded
+// spark was timed (not at the element's exit): in degrees, and as time.
+struct LabelOffset {
+    double degrees = 0;
+    double microseconds = 0;
+    int points = 0;
+};
+std::optional<LabelOffset> OffsetFromLabels(const SweepResult& sweep, const RoleTargets& targets);
+std::string OffsetText(const std::optional<LabelOffset>& offset);
+
+// One line per curve and speed; decimal points, whatever the locale.
+std::string SweepCsv(const SweepResult& sweep, const RoleTargets& targets);
+
+} // namespace bench

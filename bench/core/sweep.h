@@ -1,0 +1,84 @@
+#pragma once
+// The bench's sweep: for each curve the firmware carries, the engine runs up
+// from a low speed to a high one in steps; at each speed it first settles for
+// some passages, then some more are recorded. For each additional function
+// the same run is made with its FUNC input grounded, to find the speed at
+// which the function acts.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/core/curve_targets.h"
+#include "bench/core/firmware_rig.h"
+
+namespace bench {
+
+struct SweepSettings {
+    int cylinders = kDefaultCylinders;
+    int fromRpm = 600;
+    int toRpm = 10000;
+    int stepRpm = 100;
+    int settlePassages = 3;
+    int recordPassages = 10;
+};
+
+// The speeds of a sweep, ascending: every step from `fromRpm` up to `toRpm`,
+// and the curves' nine speed points within that range whatever the step.
+std::vector<int> SweepSpeeds(const SweepSettings& settings);
+
+// Advance of a passage's first spark, in crankshaft degrees before top dead
+// centre (the element's exit); empty without a spark.
+std::optional<double> AdvanceOf(const PassageRecord& passage);
+
+struct SpeedRow {
+    int rpm = 0;
+    int settle = 0;                       // the first passages, not recorded
+    std::vector<PassageRecord> passages;  // settling ones first
+    // Over the recorded passages:
+    int indexLow = -1, indexHigh = -1;
+    std::optional<double> advanceMean, advanceLow, advanceHigh;
+    std::optional<double> dwellMs;  // mean coil-on time before the spark
+    int withoutSpark = 0;           // passages without any spark
+    int extraSparks = 0;            // sparks beyond one per passage
+    int firedAtExit = 0;            // passages whose spark came at the element's exit
+    bool halted = false;            // the unit stopped taking ticks
+    std::uint64_t lostTicks = 0;    // over all the speed's passages, settling ones too
+    std::uint64_t watchdogResets = 0;
+};
+
+struct CurveRun {
+    CurveRole role = CurveRole::Default;
+    std::vector<SpeedRow> rows;
+};
+
+// A FUNC input grounded during a sweep of the default curve.
+struct FunctionRun {
+    int pin = 1;  // 1 or 2
+    FunctionLine line;
+    std::vector<SpeedRow> rows;     // ends where the unit halted
+    std::optional<int> actsAtRpm;   // the lowest speed at which it acted
+};
+
+struct SweepResult {
+    SweepSettings settings;
+    std::vector<CurveRun> curves;
+    std::vector<FunctionRun> functions;
+    std::uint64_t instructions = 0;  // simulated, all runs together
+    bool cancelled = false;
+    std::string fault;  // why the simulated chip stopped running the image, if it did
+};
+
+// Filled by whoever runs a sweep: progress in speed steps, and a way to stop
+// early. Called on the sweep's own thread.
+class SweepProgress {
+public:
+    virtual ~SweepProgress() = default;
+    virtual void Advanced(int done, int total) = 0;
+    virtual bool Cancelled() const = 0;
+};
+
+SweepResult RunSweep(const picsim::ProgramWords& image, const FirmwareFacts& facts, const SweepSettings& settings,
+                     SweepProgress* progress = nullptr);
+
+} // namespace bench

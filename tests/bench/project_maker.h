@@ -1,0 +1,33 @@
+#pragma once
+// Project folders as the wizard leaves them: IGNITION.ASM written by the real
+// source writer and IGNITION.HEX assembled from it with gputils' gpasm.
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include "simulator/intel_hex.h"
+#include "wizard/curves/curve_state.h"
+#include "wizard/settings/wizard_settings.h"
+
+namespace benchtest {
+
+// Option indexes of the three curves, in the roles the firmware selects.
+struct CurveChoice {
+    std::array<int, kSpeedPointCount> curveDefault;
+    std::array<int, kSpeedPointCount> curve1;
+    std::array<int, kSpeedPointCount> curve2;
+};
+
+// What a wizard run that accepts every default produces.
+WizardSettings DefaultSettings();
+CurveChoice DefaultCurves();
+
+// Writes both files into `folder` (created if needed); throws
+// std::runtime_error when writing or assembling fails.
+void MakeProject(const std::filesystem::path& folder, const WizardSettings& settings = DefaultSettings(),
+                 const CurveChoice& curves = DefaultCurves());
+
+// The image as an Intel HEX text (INHX8M), as the assembler writes it.
+std::string IntelHexText(const picsim::ProgramWords& words);
+
+} // namespace benchtest

@@ -1,0 +1,127 @@
+// Project folders for the bench: real generated ones, and broken ones that
+// must end in a message naming the file and what is wrong, never a crash.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include "bench/core/bench_project.h"
+#include "bench/core/curve_targets.h"
+#include "bench/core/judge.h"
+#include "tests/bench/project_maker.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_dir.h"
+#include "wizard/curves/table_builder.h"
+
+namespace benchtest {
+namespace {
+
+using bench::FunctionKind;
+
+struct GeneratedCase {
+    WizardSettings settings;
+    picsim::Chip chip;
+    bool metal;
+    FunctionKind func1, func2;
+    int limit1, limit2;
+    std::uint16_t lastSectorCnt;
+};
+
+TEST(ProjectReading, ReadsWhatTheWizardWrote) {
+    const GeneratedCase cases[] = {
+        {DefaultSettings(), picsim::Chip::Pic16F84, true, FunctionKind::EngineStop, FunctionKind::WarmingSpark, 0, 0, 0x16},
+        {{1, 1, PROTECT_2000, OVERRUN_6000}, picsim::Chip::Pic16F628, false, FunctionKind::Protect, FunctionKind::Overrun, 83, 27, 0x26},
+        {{0, 1, OVERRUN_3000, NONE}, picsim::Chip::Pic16F84, false, FunctionKind::Overrun, FunctionKind::None, 55, 0, 0x16},
+    };
+    for (const GeneratedCase& c : cases) {
+        SCOPED_TRACE(c.settings.Function1);
+        const TempDir folder;
+        MakeProject(folder.path(), c.settings);
+        const bench::ProjectLoad load = bench::LoadProject(folder.path());
+        ASSERT_TRUE(load.project) << load.message;
+        const bench::FirmwareFacts& facts = load.project->facts;
+        EXPECT_EQ(facts.chip, c.chip);
+        EXPECT_EQ(facts.metalPetal, c.metal);
+        EXPECT_EQ(facts.functions[0].kind, c.func1);
+        EXPECT_EQ(facts.functions[1].kind, c.func2);
+        EXPECT_EQ(facts.functions[0].limit, c.limit1);
+        EXPECT_EQ(facts.functions[1].limit, c.limit2);
+        EXPECT_EQ(facts.lastSectorCntAddress, c.lastSectorCnt);
+        EXPECT_EQ(facts.sparkTimeAddress, c.lastSectorCnt + 1);
+        // The choices come back from the summary, the tables stand in the
+        // image where the firmware looks them up.
+        const CurveChoice curves = DefaultCurves();
+        EXPECT_EQ(load.project->angleIndex[0], curves.curveDefault);
+        EXPECT_EQ(load.project->angleIndex[1], curves.curve1);
+        EXPECT_EQ(load.project->angleIndex[2], curves.curve2);
+        EXPECT_EQ(load.project->functions[0], c.settings.Function1);
+        EXPECT_EQ(load.project->functions[1], c.settings.Function2);
+        const auto table = bench::ImageTable(load.project->image, bench::TableAddress(bench::CurveRole::Curve2));
+        const SparkTable expected = *BuildSparkTable(curves.curve2);
+        for (int i = 0; i < kSparkTableSize; ++i) EXPECT_EQ(table[i], expected[i]) << i;
+    }
+}
+
+void Write(const std::filesystem::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Replaces the first occurrence of a text in the folder's IGNITION.ASM.
+void Edit(const std::filesystem::path& folder, const std::string& from, const std::string& to) {
+    std::string source = test_support::ReadWholeFile(folder / "IGNITION.ASM");
+    const std::size_t at = source.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    Write(folder / "IGNITION.ASM", source.replace(at, from.size(), to));
+}
+
+struct BrokenCase {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> breakIt;
+    const char* start;  // the message names the file
+    const char* says;
+};
+
+TEST(ProjectReading, BrokenFoldersSayWhichFileAndWhat) {
+    const BrokenCase cases[] = {
+        {"no HEX", [](const auto& f) { std::filesystem::remove(f / "IGNITION.HEX"); }, "IGNITION.HEX", "файла нет"},
+        {"HEX that is text", [](const auto& f) { Write(f / "IGNITION.HEX", "Hello\n"); }, "IGNITION.HEX", "Intel HEX"},
+        {"HEX with a bad checksum",
+         [](const auto& f) { Write(f / "IGNITION.HEX", ":0400000064008B010D\r\n:00000001FF\r\n"); }, "IGNITION.HEX", "checksum"},
+        {"HEX beyond the chip's memory",
+         [](const auto& f) { Write(f / "IGNITION.HEX", IntelHexText({{0x0500, 0x3400}})); }, "IGNITION.HEX", "не помещается"},
+        {"no ASM", [](const auto& f) { std::filesystem::remove(f / "IGNITION.ASM"); }, "IGNITION.ASM", "файла нет"},
+        {"ASM from another tool",
+         [](const auto& f) { Write(f / "IGNITION.ASM", "\tlist p=16f877a\n#include <p16f877a.inc>\n\torg 0\n\tgoto $\n\tend\n"); },
+         "IGNITION.ASM", "не исходный текст, созданный мастером"},
+        {"ASM without the shutter symbol", [](const auto& f) { Edit(f, "#define MODUL_CONFIG_METAL", ";"); },
+         "IGNITION.ASM", "MODUL_CONFIG"},
+        {"rev limit without its limit", [](const auto& f) { Edit(f, "#define FUNC2_WARMING_SPARK", "#define FUNC2_OVERRUN"); },
+         "IGNITION.ASM", "FUNC2_OVERRUN_LIMIT"},
+        {"RAM map without the passage count", [](const auto& f) { Edit(f, "LastSectorCnt ", "Renamed "); },
+         "IGNITION.ASM", "LastSectorCnt"},
+    };
+    const TempDir made;
+    MakeProject(made.path());
+    for (const BrokenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir folder;
+        std::filesystem::copy(made.path(), folder.path(), std::filesystem::copy_options::recursive);
+        c.breakIt(folder.path());
+        const bench::ProjectLoad load = bench::LoadProject(folder.path());
+        EXPECT_FALSE(load.project);
+        EXPECT_NE(load.message.find(c.start), std::string::npos) << load.message;
+        EXPECT_NE(load.message.find(c.says), std::string::npos) << load.message;
+    }
+    EXPECT_NE(bench::LoadProject(made.path() / "IGN_0404").message.find("не найдена"), std::string::npos);
+}
+
+TEST(ProjectReading, NewestProjectFolderByNumber) {
+    const TempDir dir;
+    for (const char* name : {"IGN_0002", "IGN_0010", "IGN_0003", "IGN_12", "IGN_00100"})
+        std::filesystem::create_directory(dir.path() / name);
+    Write(dir.path() / "IGN_0099", "a file, not a folder");
+    EXPECT_EQ(bench::NewestProjectFolder(dir.path()), dir.path() / "IGN_0010");
+    const TempDir empty;
+    EXPECT_FALSE(bench::NewestProjectFolder(empty.path()));
+}
+
+} // namespace
+} // namespace benchtest

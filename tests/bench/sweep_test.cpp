@@ -1,0 +1,167 @@
+// The engine model, and the sweep with its verdict on real generated firmware:
+// the firmware the wizard writes passes, one wrong table entry fails at the
+// speed that meets it, and the functions act where their limits say.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "bench/core/bench_project.h"
+#include "bench/core/judge.h"
+#include "bench/core/report.h"
+#include "bench/core/sweep.h"
+#include "tests/bench/project_maker.h"
+#include "tests/support/temp_dir.h"
+#include "wizard/curves/table_builder.h"
+
+namespace benchtest {
+namespace {
+
+using bench::CurveRole;
+
+struct EngineCase {
+    double rpm;
+    int cylinders;
+    double elementUs;  // 60 crankshaft degrees
+    double periodUs;   // 720 / cylinders degrees
+};
+
+TEST(EngineModel, EdgeTimes) {
+    const EngineCase cases[] = {
+        {1000, 4, 10000, 30000}, {6000, 8, 10000.0 / 6, 2500}, {600, 2, 100000.0 / 6, 100000}, {3000, 6, 10000.0 / 3, 20000.0 / 3},
+    };
+    for (const EngineCase& c : cases) {
+        SCOPED_TRACE(c.rpm);
+        bench::EngineModel engine(c.cylinders, 500);
+        const bench::Passage first = engine.Next(c.rpm);
+        const bench::Passage second = engine.Next(c.rpm);
+        EXPECT_DOUBLE_EQ(first.entry, 500);
+        EXPECT_NEAR(first.exit - first.entry, c.elementUs, 1e-6);
+        EXPECT_NEAR(first.end - first.entry, c.periodUs, 1e-6);
+        EXPECT_DOUBLE_EQ(second.entry, first.end);
+        EXPECT_NEAR(second.exit - second.entry, c.elementUs, 1e-6);
+    }
+    // A change of speed takes effect with the next passage.
+    bench::EngineModel engine(4, 0);
+    engine.Next(1000);
+    EXPECT_NEAR(engine.Next(2000).end, 30000 + 15000, 1e-6);
+    // The sensor output: high with the metal petal in the gap, low with the cut-out.
+    EXPECT_TRUE(bench::SensorLevel(true, true));
+    EXPECT_FALSE(bench::SensorLevel(false, true));
+    EXPECT_FALSE(bench::SensorLevel(true, false));
+    EXPECT_TRUE(bench::SensorLevel(false, false));
+}
+
+bench::RoleTables Rebuilt(const CurveChoice& c) {
+    return {*BuildSparkTable(c.curveDefault), *BuildSparkTable(c.curve1), *BuildSparkTable(c.curve2)};
+}
+
+bench::BenchProject Load(const std::filesystem::path& folder) {
+    bench::ProjectLoad load = bench::LoadProject(folder);
+    if (!load.project) throw std::runtime_error(load.message);
+    return std::move(*load.project);
+}
+
+TEST(Sweep, GeneratedFirmwarePassesForEveryCylinderCount) {
+    const TempDir folder;
+    MakeProject(folder.path(), {1, 1, NONE, NONE});
+    const bench::BenchProject project = Load(folder.path());
+    for (const int cylinders : bench::kCylinderChoices) {
+        SCOPED_TRACE(cylinders);
+        bench::SweepSettings settings;
+        settings.cylinders = cylinders;
+        settings.stepRpm = cylinders == bench::kDefaultCylinders ? 100 : 700;
+        const bench::SweepResult sweep = bench::RunSweep(project.image, project.facts, settings);
+        const bench::Verdict verdict = bench::Judge(project.image, Rebuilt(DefaultCurves()), sweep);
+        EXPECT_TRUE(verdict.passed);
+        for (const std::string& finding : verdict.findings) ADD_FAILURE() << finding;
+        ASSERT_EQ(sweep.curves.size(), 3u);
+        for (const bench::CurveRun& run : sweep.curves) {
+            EXPECT_EQ(run.rows.size(), bench::SweepSpeeds(settings).size());
+            for (const bench::SpeedRow& row : run.rows) {
+                EXPECT_EQ(static_cast<int>(row.passages.size()), settings.settlePassages + settings.recordPassages);
+                EXPECT_EQ(row.withoutSpark + row.extraSparks, 0);
+                ASSERT_TRUE(row.dwellMs);
+                EXPECT_GT(*row.dwellMs, 0);
+            }
+        }
+    }
+}
+
+TEST(Sweep, RealisedAdvanceStaysNearTheLabelsWhereTheSparkIsTimed) {
+    const TempDir folder;
+    MakeProject(folder.path());
+    const bench::BenchProject project = Load(folder.path());
+    const bench::SweepResult sweep = bench::RunSweep(project.image, project.facts, {});
+    const CurveChoice curves = DefaultCurves();
+    const bench::RoleTargets targets = {bench::TargetsOf(curves.curveDefault), bench::TargetsOf(curves.curve1),
+                                        bench::TargetsOf(curves.curve2)};
+    int compared = 0;
+    for (const bench::CurveRun& run : sweep.curves) {
+        for (const bench::SpeedRow& row : run.rows) {
+            const bench::TargetPoint* target = bench::TargetAt(targets[static_cast<int>(run.role)], row.rpm);
+            if (!target || !target->degrees || !row.advanceMean || *row.advanceLow < 0) continue;
+            // Ahead of the label by the detection delay and the shorter index
+            // the firmware measures, never by more than a few degrees.
+            EXPECT_GT(*row.advanceMean - *target->degrees, 0) << CurveName(run.role) << " " << row.rpm;
+            EXPECT_LT(*row.advanceMean - *target->degrees, 3.5) << CurveName(run.role) << " " << row.rpm;
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 15);
+}
+
+TEST(Sweep, OneWrongTableEntryFailsAtTheSpeedThatMeetsIt) {
+    const TempDir folder;
+    MakeProject(folder.path());
+    bench::BenchProject project = Load(folder.path());
+    // The default curve's entry 81, looked up at 2000 rpm and at no other speed of the sweep.
+    constexpr int kIndex = 81;
+    const bench::RoleTables tables = Rebuilt(DefaultCurves());
+    const std::uint32_t address = bench::TableAddress(CurveRole::Default) + 1 + kIndex;
+    project.image[address] = static_cast<std::uint16_t>(0x3400 | (tables[0][kIndex] + 6));
+    std::ofstream(folder / "IGNITION.HEX", std::ios::binary) << IntelHexText(project.image);
+    project = Load(folder.path());
+
+    bench::SweepSettings settings;
+    settings.fromRpm = 1700;
+    settings.toRpm = 2300;
+    const bench::SweepResult sweep = bench::RunSweep(project.image, project.facts, settings);
+    const bench::Verdict verdict = bench::Judge(project.image, tables, sweep);
+    EXPECT_FALSE(verdict.passed);
+    ASSERT_GE(verdict.findings.size(), 2u);
+    EXPECT_EQ(verdict.findings[0].rfind("Характеристика по умолчанию: таблица", 0), 0u) << verdict.findings[0];
+    EXPECT_NE(verdict.findings[0].find("индекс 81"), std::string::npos) << verdict.findings[0];
+    EXPECT_EQ(verdict.findings[1].rfind("Характеристика по умолчанию, 2000 об/мин: искра", 0), 0u) << verdict.findings[1];
+    // Only passages that looked entry 81 up fail: at 2000 rpm, and at most the
+    // first passage after it, whose count was still measured at 2000 rpm.
+    for (std::size_t i = 1; i < verdict.findings.size(); ++i)
+        EXPECT_NE(verdict.findings[i].find("индекс 81"), std::string::npos) << verdict.findings[i];
+    EXPECT_LE(verdict.findings.size(), 3u);
+}
+
+TEST(Sweep, FunctionsActAtTheFirstSpeedWhoseCountReachesTheirLimit) {
+    const TempDir folder;
+    MakeProject(folder.path(), {0, 0, OVERRUN_3000, PROTECT_2000});
+    const bench::BenchProject project = Load(folder.path());
+    bench::SweepSettings settings;
+    settings.toRpm = 4000;
+    const bench::SweepResult sweep = bench::RunSweep(project.image, project.facts, settings);
+    ASSERT_EQ(sweep.functions.size(), 2u);
+    const bench::CurveRun& free = sweep.curves[0];  // the default curve, FUNC inputs open
+    for (const bench::FunctionRun& run : sweep.functions) {
+        SCOPED_TRACE(run.pin);
+        const auto reached = std::find_if(free.rows.begin(), free.rows.end(), [&](const bench::SpeedRow& row) {
+            return std::any_of(row.passages.begin(), row.passages.end(),
+                               [&](const bench::PassageRecord& p) { return p.index > 0 && p.index <= run.line.limit; });
+        });
+        ASSERT_NE(reached, free.rows.end());
+        EXPECT_EQ(run.actsAtRpm, reached->rpm);
+    }
+    // Protection halts the unit: its run ends at that speed.
+    EXPECT_TRUE(sweep.functions[1].rows.back().halted);
+    EXPECT_EQ(sweep.functions[1].rows.back().rpm, sweep.functions[1].actsAtRpm);
+}
+
+} // namespace
+} // namespace benchtest
