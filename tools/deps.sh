@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev
   libgtest-dev googletest
   gputils
+  dpkg-dev file desktop-file-utils appstream
   fonts-liberation2 fonts-dejavu-core
 )
 
