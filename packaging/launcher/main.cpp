@@ -35,7 +35,12 @@ int main(int argc, char* argv[])
         ReportFailure(argc, argv, "Не удалось определить, где установлена программа Flintara.");
         return 1;
     }
-    const fs::path folder = launcher::ChooseWorkFolder(launcher::HomeFolder(), launcher::AskDocumentsFolder());
+    const fs::path home = launcher::HomeFolder();
+    if (home.empty()) {
+        ReportFailure(argc, argv, "Не удалось определить домашнюю папку пользователя.");
+        return 1;
+    }
+    const fs::path folder = launcher::ChooseWorkFolder(home, launcher::AskDocumentsFolder());
     std::string failure = launcher::PrepareWorkFolder(folder, (ownFolder / IGN_STAND_IN_FROM_BIN).lexically_normal());
     if (failure.empty())
         failure = launcher::StartIn(folder, ownFolder / "Flintara");

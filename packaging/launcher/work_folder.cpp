@@ -36,18 +36,23 @@ std::string Failure(const char* text, const fs::path& path, int error)
     return platform::Format(text, path.c_str(), std::strerror(error));
 }
 
-// 0, or the errno of the first failure.
-int ReadWhole(const fs::path& path, std::string& content)
+// Reads to the end; 0, or the errno of the failure.
+int ReadAll(int fd, std::string& content)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
     char buffer[8192];
     ssize_t n = 0;
     while ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
         if (n > 0)
             content.append(buffer, static_cast<std::size_t>(n));
-    const int error = n < 0 ? errno : 0;
+    return n < 0 ? errno : 0;
+}
+
+int ReadWhole(const fs::path& path, std::string& content)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int error = ReadAll(fd, content);
     ::close(fd);
     return error;
 }
@@ -114,11 +119,8 @@ std::optional<fs::path> AskDocumentsFolder()
     ::close(ends[1]);
 
     std::string answer;
-    char buffer[4096];
-    ssize_t n = 0;
-    while (spawned == 0 && ((n = ::read(ends[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)))
-        if (n > 0)
-            answer.append(buffer, static_cast<std::size_t>(n));
+    if (spawned == 0)
+        ReadAll(ends[0], answer);
     ::close(ends[0]);
     if (spawned != 0)
         return std::nullopt;  // not installed

@@ -11,7 +11,7 @@
 namespace launcher {
 
 // The user's home folder: HOME when it names an absolute path, else the
-// password database's entry.
+// password database's entry; empty when neither names one.
 std::filesystem::path HomeFolder();
 
 // The documents folder that the desktop's user-dirs tool names; none when the
