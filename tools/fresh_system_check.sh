@@ -160,9 +160,11 @@ pids+=($!)
 sleep 2
 
 # Started the way a menu starts it: in the home folder, without a terminal.
+# Its process becomes Flintara, so windows are looked for by its pid.
 as_user tester sh -c 'cd && exec "$0"' "$command" </dev/null >"$state/wizard.out" 2>&1 &
 pids+=($!)
-if window=$(in_root timeout 30 xdotool search --sync --onlyvisible --name 'Мастер программы зажигания' 2>>"$log" | head -1) &&
+if window=$(in_root timeout 30 xdotool search --sync --onlyvisible --pid "${pids[-1]}" \
+  --name 'Мастер программы зажигания' 2>>"$log" | head -1) &&
   [[ -n $window ]]; then
   ok "the wizard's window appeared: $(in_root xdotool getwindowname "$window")"
   in_root sh -c "xwd -display $display -root" >"$state/wizard.xwd" 2>>"$log" || true
@@ -198,8 +200,9 @@ fi
 # A home folder the user cannot write: a message window, nothing made.
 as_user locked sh -c 'cd && exec "$0"' "$command" </dev/null >"$state/locked.out" 2>&1 &
 pids+=($!)
-if in_root timeout 30 xdotool search --sync --onlyvisible --name '^Ошибка$' >/dev/null 2>>"$log"; then
-  ok "unwritable home: the launcher showed the window \"Ошибка\" and printed: $(tr '\n' ' ' <"$state/locked.out")"
+if box=$(in_root timeout 30 xdotool search --sync --onlyvisible --pid "${pids[-1]}" --name 'Ошибка' 2>>"$log" |
+  head -1) && [[ -n $box ]]; then
+  ok "unwritable home: the launcher showed the window \"$(in_root xdotool getwindowname "$box")\" and printed: $(tr '\n' ' ' <"$state/locked.out")"
 else
   fail "unwritable home: no message window; output: $(cat "$state/locked.out")"
 fi
