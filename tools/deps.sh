@@ -9,6 +9,7 @@ packages=(
   qt6-charts-dev libqt6opengl6-dev
   libgtest-dev googletest
   gputils gpsim
+  dpkg-dev file desktop-file-utils appstream
   fonts-liberation2 fonts-dejavu-core
 )
 
