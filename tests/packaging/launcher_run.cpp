@@ -39,6 +39,8 @@ test_support::CommandRun RunLauncher(const fs::path& launcher, const Start& star
         line = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     line += "env -u DISPLAY -u WAYLAND_DISPLAY HOME=" + Quoted(start.home.string()) + " PATH=" + Quoted(start.path) +
             " FAKE_FLINTARA_RECORD=" + Quoted(start.record.string()) + " " + Quoted(launcher.string());
+    if (!start.program.empty())
+        line += " " + Quoted(start.program);
     // The menu starts programs in the home folder.
     return test_support::RunShellCommand(line, start.home);
 }

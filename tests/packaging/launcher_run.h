@@ -23,6 +23,7 @@ struct Start {
     std::string path;              // PATH, where the launcher looks for the user-dirs tool
     fs::path record;               // where the fake Flintara notes its folder
     bool asOrdinaryUser = false;   // for root: run as nobody, whom permissions bind
+    std::string program;           // the launcher's argument, if any
 };
 
 // Starts the launcher without a display, so that failures go to stderr only.

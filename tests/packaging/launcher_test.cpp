@@ -54,10 +54,10 @@ struct Launcher {
         fs::permissions(m_tools / "xdg-user-dir", fs::perms::owner_all);
     }
 
-    CommandRun Launch(bool asOrdinaryUser = false)
+    CommandRun Launch(bool asOrdinaryUser = false, const std::string& program = {})
     {
         return launcher_run::RunLauncher(m_bin / "FlintaraLauncher",
-                                         {home, m_tools.string(), m_dir / "record", asOrdinaryUser});
+                                         {home, m_tools.string(), m_dir / "record", asOrdinaryUser, program});
     }
 
     std::string FlintaraFolder() { return FakeFlintaraFolder(m_dir / "record"); }
@@ -158,6 +158,26 @@ TEST(Launcher, FailureIsReportedNamingThePathAndLeavesNothingBehind)
         EXPECT_EQ(t.FlintaraFolder(), "");
         EXPECT_EQ(Snapshot(t.home), before);
         fs::permissions(t.home, fs::perms::owner_all, fs::perm_options::add);
+    }
+}
+
+TEST(Launcher, StartsTheBenchInTheSameWorkFolderAndNothingItDoesNotKnow)
+{
+    Launcher t;
+    launcher_run::WriteFakeFlintara(t.m_bin / "IgnitionBench");
+    const CommandRun run = t.Launch(false, "IgnitionBench");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(t.FlintaraFolder(), fs::canonical(t.home / "Ignition").string());
+
+    for (const char* other : {"Quorrel", "../bin/Flintara", "/bin/sh"}) {
+        SCOPED_TRACE(other);
+        Launcher u;
+        const auto before = Snapshot(u.home);
+        const CommandRun refused = u.Launch(false, other);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.output.find(other), std::string::npos) << refused.output;
+        EXPECT_EQ(u.FlintaraFolder(), "");
+        EXPECT_EQ(Snapshot(u.home), before);
     }
 }
 

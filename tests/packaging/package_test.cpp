@@ -23,7 +23,9 @@ const char* const kExecutable = "-rwxr-xr-x";
 const char* const kData = "-rw-r--r--";
 
 // The program each menu entry starts, where it is not the program itself.
-const std::map<std::string, std::string> kEntryStarts = {{"Flintara", "FlintaraLauncher"}};
+// Programs whose menu entry starts them through the work-folder launcher.
+const std::map<std::string, std::string> kEntryStarts = {{"Flintara", "FlintaraLauncher"},
+                                                         {"IgnitionBench", "FlintaraLauncher IgnitionBench"}};
 
 std::vector<std::string> Programs()
 {
@@ -133,7 +135,7 @@ TEST_F(Package, MenuEntriesPassTheValidatorAndStartAndShowWhatThePackageHolds)
         const std::string text = ReadWholeFile(entry);
         const std::string exec = EntryValue(text, "Exec");
         EXPECT_EQ(exec, kEntryStarts.contains(program) ? kEntryStarts.at(program) : program);
-        EXPECT_TRUE(fs::is_regular_file(m_root.path() / "usr/bin" / exec)) << exec;
+        EXPECT_TRUE(fs::is_regular_file(m_root.path() / "usr/bin" / exec.substr(0, exec.find(' ')))) << exec;
         const std::string icon = EntryValue(text, "Icon");
         EXPECT_TRUE(fs::is_regular_file(m_root.path() / "usr/share/icons/hicolor/scalable/apps" / (icon + ".svg")))
             << icon;
@@ -158,7 +160,7 @@ TEST_F(Package, LauncherFindsTheStandInAndFlintaraWhereThePackagePutsThem)
 
     const CommandRun run = launcher_run::RunLauncher(bin / "FlintaraLauncher",
                                                      {home.path(), (home.path() / "no-tools").string(),
-                                                      m_root.path() / "record"});
+                                                      m_root.path() / "record", false, {}});
 
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(launcher_run::FakeFlintaraFolder(m_root.path() / "record"),
