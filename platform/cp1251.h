@@ -8,7 +8,7 @@
 namespace platform {
 
 struct Cp1251Result {
-    std::string bytes;       // the converted text; valid only when ok
+    std::string bytes;  // the converted text; valid only when ok
     bool ok = true;
     std::size_t errorOffset = 0;  // byte offset in the input of the first bad character
 };
@@ -25,4 +25,4 @@ Cp1251Result Cp1251ToUtf8(std::string_view cp1251);
 // wherever columns and widths are counted. Empty for malformed UTF-8.
 std::optional<std::size_t> Cp1251Width(std::string_view utf8);
 
-} // namespace platform
+}  // namespace platform

@@ -10,8 +10,8 @@ namespace platform {
 
 enum class ControlKind {
     PushButton,
-    RadioButton,   // never checks itself: the page sets the marks
-    StaticText,    // left-aligned, wraps at word boundaries
+    RadioButton,  // never checks itself: the page sets the marks
+    StaticText,   // left-aligned, wraps at word boundaries
     GroupBox,
     Line,          // a button drawn as a horizontal etched line
     Bitmap,        // a picture at its own size; `resource` names it
@@ -70,8 +70,8 @@ struct DialogUnits {
     // Width of one horizontal dialog unit in pixels, unrounded.
     double PixelsPerUnitX() const { return baseX / 4.0; }
 
-    int ToPixelsX(int dlu) const { return (dlu * baseX + 2) / 4; }   // rounds as MulDiv does
+    int ToPixelsX(int dlu) const { return (dlu * baseX + 2) / 4; }  // rounds as MulDiv does
     int ToPixelsY(int dlu) const { return (dlu * baseY + 4) / 8; }
 };
 
-} // namespace platform
+}  // namespace platform

@@ -9,7 +9,7 @@ std::vector<EmbeddedText>& Registry()
     static std::vector<EmbeddedText> texts;
     return texts;
 }
-} // namespace
+}  // namespace
 
 EmbeddedTextRegistration::EmbeddedTextRegistration(const EmbeddedText* table, std::size_t count)
 {
@@ -24,4 +24,4 @@ std::optional<std::string_view> FindEmbeddedText(int number)
     return std::nullopt;
 }
 
-} // namespace platform
+}  // namespace platform

@@ -21,4 +21,4 @@ struct EmbeddedTextRegistration {
     EmbeddedTextRegistration(const EmbeddedText* table, std::size_t count);
 };
 
-} // namespace platform
+}  // namespace platform

@@ -13,10 +13,7 @@ Folder::~Folder()
         ::close(m_fd);
 }
 
-Folder::Folder(Folder&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path))
-{
-}
+Folder::Folder(Folder&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)) {}
 
 Folder& Folder::operator=(Folder&& other) noexcept
 {
@@ -39,9 +36,10 @@ Folder Folder::Hold(const std::string& path)
 
 bool Folder::IsStillAtItsPath() const
 {
-    struct stat held {}, named {};
-    return m_fd >= 0 && ::fstat(m_fd, &held) == 0 && ::lstat(m_path.c_str(), &named) == 0
-        && S_ISDIR(named.st_mode) && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+    struct stat held {
+    }, named{};
+    return m_fd >= 0 && ::fstat(m_fd, &held) == 0 && ::lstat(m_path.c_str(), &named) == 0 && S_ISDIR(named.st_mode) &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
 int Folder::CreateNewFile(const std::string& name) const
@@ -80,4 +78,4 @@ std::string Folder::ReadTail(const std::string& name, std::size_t maxBytes) cons
     return tail;
 }
 
-} // namespace platform
+}  // namespace platform

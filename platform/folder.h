@@ -43,4 +43,4 @@ private:
     std::string m_path;
 };
 
-} // namespace platform
+}  // namespace platform

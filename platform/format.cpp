@@ -23,4 +23,4 @@ std::string Format(const char* format, ...)
     return result;
 }
 
-} // namespace platform
+}  // namespace platform

@@ -7,4 +7,4 @@ namespace platform {
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-} // namespace platform
+}  // namespace platform

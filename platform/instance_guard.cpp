@@ -41,4 +41,4 @@ InstanceGuard::~InstanceGuard()
         ::close(m_fd);  // closing drops the lock
 }
 
-} // namespace platform
+}  // namespace platform

@@ -63,4 +63,4 @@ bool OutputFile::Close()
     return !m_failed;
 }
 
-} // namespace platform
+}  // namespace platform

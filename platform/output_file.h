@@ -36,4 +36,4 @@ private:
     bool m_failed = false;
 };
 
-} // namespace platform
+}  // namespace platform

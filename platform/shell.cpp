@@ -97,7 +97,7 @@ std::optional<pid_t> Spawn(const std::vector<std::string>& argv, int output, std
     return pid;
 }
 
-} // namespace
+}  // namespace
 
 std::string LocalShell::CurrentDirectory()
 {
@@ -182,4 +182,4 @@ void LocalShell::OpenFolder(const std::string& path)
         Spawn({opener, path}, -1, m_children);
 }
 
-} // namespace platform
+}  // namespace platform

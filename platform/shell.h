@@ -71,4 +71,4 @@ private:
     std::vector<pid_t> m_children;
 };
 
-} // namespace platform
+}  // namespace platform

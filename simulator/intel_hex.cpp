@@ -8,73 +8,91 @@
 namespace picsim {
 namespace {
 
-std::uint8_t HexByte(std::string_view line, std::size_t pos) {
+std::uint8_t HexByte(std::string_view line, std::size_t pos)
+{
     auto digit = [&](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
         throw std::runtime_error("HEX: bad digit in record: " + std::string(line));
     };
-    if (pos + 2 > line.size()) throw std::runtime_error("HEX: short record: " + std::string(line));
+    if (pos + 2 > line.size())
+        throw std::runtime_error("HEX: short record: " + std::string(line));
     return static_cast<std::uint8_t>(digit(line[pos]) * 16 + digit(line[pos + 1]));
 }
 
 enum RecordType : std::uint8_t { kData = 0, kEndOfFile = 1, kExtendedLinear = 4 };
 
-} // namespace
+}  // namespace
 
-ProgramWords ParseIntelHex(std::string_view text) {
+ProgramWords ParseIntelHex(std::string_view text)
+{
     std::map<std::uint32_t, std::uint8_t> bytes;
     std::uint32_t base = 0;
     bool ended = false;
     std::istringstream in{std::string(text)};
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
-        if (line[0] != ':' || ended) throw std::runtime_error("HEX: unexpected line: " + line);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        if (line[0] != ':' || ended)
+            throw std::runtime_error("HEX: unexpected line: " + line);
         const std::size_t count = HexByte(line, 1);
-        if (line.size() != 11 + 2 * count) throw std::runtime_error("HEX: bad length: " + line);
+        if (line.size() != 11 + 2 * count)
+            throw std::runtime_error("HEX: bad length: " + line);
         std::vector<std::uint8_t> record;
         std::uint8_t sum = 0;
         for (std::size_t pos = 1; pos < line.size(); pos += 2) {
             record.push_back(HexByte(line, pos));
             sum = static_cast<std::uint8_t>(sum + record.back());
         }
-        if (sum != 0) throw std::runtime_error("HEX: bad checksum: " + line);
+        if (sum != 0)
+            throw std::runtime_error("HEX: bad checksum: " + line);
         const std::uint32_t offset = (record[1] << 8) | record[2];
         switch (record[3]) {
         case kData:
-            for (std::size_t i = 0; i < count; ++i) bytes[base + offset + i] = record[4 + i];
+            for (std::size_t i = 0; i < count; ++i)
+                bytes[base + offset + i] = record[4 + i];
             break;
         case kEndOfFile:
             ended = true;
             break;
         case kExtendedLinear:
-            if (count != 2) throw std::runtime_error("HEX: bad address record: " + line);
+            if (count != 2)
+                throw std::runtime_error("HEX: bad address record: " + line);
             base = static_cast<std::uint32_t>((record[4] << 8) | record[5]) << 16;
             break;
         default:
             throw std::runtime_error("HEX: unsupported record type: " + line);
         }
     }
-    if (!ended) throw std::runtime_error("HEX: no end-of-file record");
+    if (!ended)
+        throw std::runtime_error("HEX: no end-of-file record");
     ProgramWords words;
     for (const auto& [address, value] : bytes) {
-        if (address % 2 != 0) continue;
+        if (address % 2 != 0)
+            continue;
         const auto high = bytes.find(address + 1);
-        if (high == bytes.end()) throw std::runtime_error("HEX: half a word at a byte address");
+        if (high == bytes.end())
+            throw std::runtime_error("HEX: half a word at a byte address");
         words[address / 2] = static_cast<std::uint16_t>(value | (high->second << 8));
     }
     return words;
 }
 
-ProgramWords ReadIntelHexFile(const std::string& path) {
+ProgramWords ReadIntelHexFile(const std::string& path)
+{
     std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error("cannot read " + path);
+    if (!file)
+        throw std::runtime_error("cannot read " + path);
     std::ostringstream text;
     text << file.rdbuf();
     return ParseIntelHex(text.str());
 }
 
-} // namespace picsim
+}  // namespace picsim

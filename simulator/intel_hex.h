@@ -20,4 +20,4 @@ ProgramWords ReadIntelHexFile(const std::string& path);
 // Address of the configuration word in the word address space.
 constexpr std::uint32_t kConfigWordAddress = 0x2007;
 
-} // namespace picsim
+}  // namespace picsim

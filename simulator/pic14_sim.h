@@ -28,9 +28,8 @@ struct PinChange {
 
 // Register addresses as the data sheets give them.
 namespace reg {
-constexpr std::uint16_t INDF = 0x00, TMR0 = 0x01, PCL = 0x02, STATUS = 0x03, FSR = 0x04,
-                        PORTA = 0x05, PORTB = 0x06, PCLATH = 0x0A, INTCON = 0x0B,
-                        OPTION_REG = 0x81, TRISA = 0x85, TRISB = 0x86;
+constexpr std::uint16_t INDF = 0x00, TMR0 = 0x01, PCL = 0x02, STATUS = 0x03, FSR = 0x04, PORTA = 0x05, PORTB = 0x06,
+                        PCLATH = 0x0A, INTCON = 0x0B, OPTION_REG = 0x81, TRISA = 0x85, TRISB = 0x86;
 }
 namespace bit {
 constexpr int C = 0, DC = 1, Z = 2, PD = 3, TO = 4, RP0 = 5, RP1 = 6, IRP = 7;
@@ -139,4 +138,4 @@ private:
     std::vector<PinChange> m_pinChanges;
 };
 
-} // namespace picsim
+}  // namespace picsim

@@ -28,6 +28,7 @@ constexpr platform::DluRect kProgressRect{2, 304, 430, 12};
 platform::DialogTemplate BenchTemplate()
 {
     using platform::ControlKind;
+    // clang-format off
     return {105, 600, 320, "IgnitionBench v2.0",
             {
                 {platform::kNoId, ControlKind::Icon, {2, 2, 20, 20}, ""},
@@ -45,6 +46,7 @@ platform::DialogTemplate BenchTemplate()
                 {CBenchDlg::kIdSavePlot, ControlKind::PushButton, {436, 303, 80, 14}, "Сохранить график...", platform::kTabStop},
                 {CBenchDlg::kIdSaveCsv, ControlKind::PushButton, {518, 303, 80, 14}, "Сохранить таблицу...", platform::kTabStop},
             }};
+    // clang-format on
 }
 
 QRect Pixels(const QWidget* host, const platform::DluRect& r)
@@ -58,7 +60,9 @@ QRect Pixels(const QWidget* host, const platform::DluRect& r)
 class WindowProgress : public bench::SweepProgress {
 public:
     WindowProgress(const std::atomic<bool>* stop, std::function<void(int, int)> post)
-        : m_stop(stop), m_post(std::move(post)) {}
+        : m_stop(stop), m_post(std::move(post))
+    {
+    }
     void Advanced(int done, int total) override { m_post(done, total); }
     bool Cancelled() const override { return m_stop->load(); }
 
@@ -67,9 +71,12 @@ private:
     std::function<void(int, int)> m_post;
 };
 
-QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+QString Text(const std::string& utf8)
+{
+    return QString::fromStdString(utf8);
+}
 
-} // namespace
+}  // namespace
 
 static QIcon LoadProgramIcon()
 {
@@ -102,7 +109,8 @@ bool CBenchDlg::OnInitDialog()
     m_chartView->setGeometry(Pixels(this, kChartRect));
     m_table = new QTableWidget(0, static_cast<int>(bench::kTableHeads.size()), this);
     QStringList heads;
-    for (const char* head : bench::kTableHeads) heads << Text(head);
+    for (const char* head : bench::kTableHeads)
+        heads << Text(head);
     m_table->setHorizontalHeaderLabels(heads);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -114,10 +122,12 @@ bool CBenchDlg::OnInitDialog()
     m_progress = new QProgressBar(this);
     m_progress->setGeometry(Pixels(this, kProgressRect));
 
-    for (const int cylinders : bench::kCylinderChoices) m_comboCylinders->addItem(QString::number(cylinders));
+    for (const int cylinders : bench::kCylinderChoices)
+        m_comboCylinders->addItem(QString::number(cylinders));
     m_comboCylinders->setCurrentText(QString::number(m_line.settings.cylinders));
     m_editStep->setText(QString::number(m_line.settings.stepRpm));
-    for (const bench::CurveRole role : bench::kCurveRoles) m_comboCurve->addItem(Text(bench::CurveName(role)));
+    for (const bench::CurveRole role : bench::kCurveRoles)
+        m_comboCurve->addItem(Text(bench::CurveName(role)));
     connect(m_comboCurve, &QComboBox::currentIndexChanged, this, [this] { FillTable(); });
     connect(Item<QAbstractButton>(kIdOpen), &QAbstractButton::clicked, this, &CBenchDlg::OnOpen);
     connect(Item<QAbstractButton>(kIdStart), &QAbstractButton::clicked, this, &CBenchDlg::OnStart);
@@ -126,19 +136,23 @@ bool CBenchDlg::OnInitDialog()
         const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить график"),
                                                           Text((m_project->folder / "BENCH.png").string()),
                                                           QStringLiteral("Рисунок PNG (*.png)"));
-        if (!path.isEmpty()) SavePlot(path);
+        if (!path.isEmpty())
+            SavePlot(path);
     });
     connect(Item<QAbstractButton>(kIdSaveCsv), &QAbstractButton::clicked, this, [this] {
         const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить таблицу"),
                                                           Text((m_project->folder / "BENCH.csv").string()),
                                                           QStringLiteral("Таблица CSV (*.csv)"));
-        if (!path.isEmpty()) SaveCsv(path);
+        if (!path.isEmpty())
+            SaveCsv(path);
     });
 
     const std::optional<std::filesystem::path> folder =
         m_line.folder.empty() ? bench::NewestProjectFolder(std::filesystem::current_path()) : m_line.folder;
-    if (folder) OpenFolder(*folder);
-    else m_labelFolder->setText(QStringLiteral("В этой папке нет проектов IGN_nnnn: откройте папку проекта."));
+    if (folder)
+        OpenFolder(*folder);
+    else
+        m_labelFolder->setText(QStringLiteral("В этой папке нет проектов IGN_nnnn: откройте папку проекта."));
     EnableControls();
     return true;
 }
@@ -155,7 +169,7 @@ void CBenchDlg::OpenFolder(const std::filesystem::path& folder)
     m_labelFolder->setText(QStringLiteral("Проект: %1 (%2, %3)")
                                .arg(Text(m_project->folder.string()),
                                     m_project->facts.chip == picsim::Chip::Pic16F84 ? QStringLiteral("PIC16F84")
-                                                                                   : QStringLiteral("PIC16F628"),
+                                                                                    : QStringLiteral("PIC16F628"),
                                     m_project->facts.metalPetal ? QStringLiteral("металлический лепесток")
                                                                 : QStringLiteral("вырез в металле")));
     OnStart();
@@ -164,12 +178,14 @@ void CBenchDlg::OpenFolder(const std::filesystem::path& folder)
 void CBenchDlg::OnOpen()
 {
     const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Папка проекта IGN_nnnn"));
-    if (!folder.isEmpty()) OpenFolder(folder.toStdString());
+    if (!folder.isEmpty())
+        OpenFolder(folder.toStdString());
 }
 
 void CBenchDlg::OnStart()
 {
-    if (m_worker || !m_project) return;
+    if (m_worker || !m_project)
+        return;
     bench::SweepSettings settings = m_line.settings;
     settings.cylinders = m_comboCylinders->currentText().toInt();
     const int step = m_editStep->text().toInt();
@@ -183,7 +199,8 @@ void CBenchDlg::OnStart()
     auto result = std::make_shared<bench::SweepResult>();
     m_worker = QThread::create([this, result, settings, image = m_project->image, facts = m_project->facts] {
         WindowProgress progress(&m_stopRequested, [this](int done, int total) {
-            QMetaObject::invokeMethod(this, [this, done, total] { OnProgress(done, total); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, done, total] { OnProgress(done, total); }, Qt::QueuedConnection);
         });
         *result = bench::RunSweep(image, facts, settings, &progress);
     });
@@ -195,7 +212,10 @@ void CBenchDlg::OnStart()
     EnableControls();
 }
 
-void CBenchDlg::OnStop() { m_stopRequested = true; }
+void CBenchDlg::OnStop()
+{
+    m_stopRequested = true;
+}
 
 void CBenchDlg::OnCancel()
 {
@@ -231,22 +251,26 @@ void CBenchDlg::ShowResult()
         *m_result, {bench::FunctionRpm(m_project->functions[0]), bench::FunctionRpm(m_project->functions[1])});
     findings += bench::OffsetText(bench::OffsetFromLabels(*m_result, m_targets));
     const auto rebuilt = bench::RebuiltTables(*m_project);
-    const bench::Verdict verdict =
-        rebuilt ? bench::Judge(m_project->image, *rebuilt, *m_result) : bench::Verdict{false, {"в описании кривых есть неизвестный вариант"}};
-    if (verdict.passed) findings += "Прошивка выполняет свои характеристики.";
-    else findings += "Ошибка: " + verdict.findings.front() +
-                     (verdict.findings.size() > 1 ? " (и ещё " + std::to_string(verdict.findings.size() - 1) + ")" : "");
+    const bench::Verdict verdict = rebuilt ? bench::Judge(m_project->image, *rebuilt, *m_result)
+                                           : bench::Verdict{false, {"в описании кривых есть неизвестный вариант"}};
+    if (verdict.passed)
+        findings += "Прошивка выполняет свои характеристики.";
+    else
+        findings += "Ошибка: " + verdict.findings.front() +
+                    (verdict.findings.size() > 1 ? " (и ещё " + std::to_string(verdict.findings.size() - 1) + ")" : "");
     m_labelFindings->setText(Text(findings));
 }
 
 void CBenchDlg::FillTable()
 {
     m_table->setRowCount(0);
-    if (!m_result) return;
+    if (!m_result)
+        return;
     const int role = m_comboCurve->currentIndex();
     const auto run = std::find_if(m_result->curves.begin(), m_result->curves.end(),
                                   [role](const bench::CurveRun& r) { return static_cast<int>(r.role) == role; });
-    if (run == m_result->curves.end()) return;
+    if (run == m_result->curves.end())
+        return;
     for (const bench::SpeedRow& row : run->rows) {
         const int r = m_table->rowCount();
         m_table->insertRow(r);
@@ -269,15 +293,19 @@ void CBenchDlg::EnableControls()
 bool CBenchDlg::SavePlot(const QString& path)
 {
     const QImage image = bench::RenderSweepChart(*m_result, m_targets, Text(m_project->folder.filename().string()));
-    if (image.save(path, "PNG")) return true;
-    platform::MessageBox(this, "Не удалось записать " + path.toStdString(), kProgramName, platform::kMbOk | platform::kMbIconStop);
+    if (image.save(path, "PNG"))
+        return true;
+    platform::MessageBox(this, "Не удалось записать " + path.toStdString(), kProgramName,
+                         platform::kMbOk | platform::kMbIconStop);
     return false;
 }
 
 bool CBenchDlg::SaveCsv(const QString& path)
 {
     platform::OutputFile file;
-    if (file.Open(path.toStdString()) && file.Write(bench::SweepCsv(*m_result, m_targets)) && file.Close()) return true;
-    platform::MessageBox(this, "Не удалось записать " + path.toStdString(), kProgramName, platform::kMbOk | platform::kMbIconStop);
+    if (file.Open(path.toStdString()) && file.Write(bench::SweepCsv(*m_result, m_targets)) && file.Close())
+        return true;
+    platform::MessageBox(this, "Не удалось записать " + path.toStdString(), kProgramName,
+                         platform::kMbOk | platform::kMbIconStop);
     return false;
 }

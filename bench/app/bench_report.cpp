@@ -11,19 +11,24 @@ namespace {
 
 constexpr int kPassed = 0, kFailed = 1, kUnusable = 2;
 
-int Unusable(std::FILE* err, const std::string& message) {
+int Unusable(std::FILE* err, const std::string& message)
+{
     std::fprintf(err, "IgnitionBench: %s\n", message.c_str());
     return kUnusable;
 }
 
-} // namespace
+}  // namespace
 
-int RunReport(const CommandLine& line, std::FILE* out, std::FILE* err) {
+int RunReport(const CommandLine& line, std::FILE* out, std::FILE* err)
+{
     const ProjectLoad load = LoadProject(line.folder);
-    if (!load.project) return Unusable(err, load.message);
+    if (!load.project)
+        return Unusable(err, load.message);
     const BenchProject& project = *load.project;
     const auto rebuilt = RebuiltTables(project);
-    if (!rebuilt) return Unusable(err, std::string(kSourceFileName) + ": в описании характеристик есть вариант, которого нет в списке");
+    if (!rebuilt)
+        return Unusable(err, std::string(kSourceFileName) +
+                                 ": в описании характеристик есть вариант, которого нет в списке");
     const RoleTargets targets = ProjectTargets(project);
 
     std::fprintf(out, "%s: %s, %s, цилиндров: %i, шаг %i об/мин\n\n", project.folder.string().c_str(),
@@ -33,7 +38,8 @@ int RunReport(const CommandLine& line, std::FILE* out, std::FILE* err) {
     const SweepResult sweep = RunSweep(project.image, project.facts, line.settings);
     for (const CurveRun& run : sweep.curves)
         std::fprintf(out, "%s\n", CurveTableText(run, targets[static_cast<int>(run.role)]).c_str());
-    std::fprintf(out, "%s", FunctionsText(sweep, {FunctionRpm(project.functions[0]), FunctionRpm(project.functions[1])}).c_str());
+    std::fprintf(out, "%s",
+                 FunctionsText(sweep, {FunctionRpm(project.functions[0]), FunctionRpm(project.functions[1])}).c_str());
     std::fprintf(out, "%s\n", OffsetText(OffsetFromLabels(sweep, targets)).c_str());
 
     const std::filesystem::path csvPath = project.folder / kCsvName, plotPath = project.folder / kPlotName;
@@ -47,12 +53,14 @@ int RunReport(const CommandLine& line, std::FILE* out, std::FILE* err) {
 
     const Verdict verdict = Judge(project.image, *rebuilt, sweep);
     if (verdict.passed) {
-        std::fprintf(out, "Прошивка выполняет свои характеристики: таблицы совпадают с построенными по кривым, "
-                          "в каждом проходе одна искра на своём такте.\n");
+        std::fprintf(out,
+                     "Прошивка выполняет свои характеристики: таблицы совпадают с построенными по кривым, "
+                     "в каждом проходе одна искра на своём такте.\n");
         return kPassed;
     }
-    for (const std::string& finding : verdict.findings) std::fprintf(out, "ОШИБКА: %s\n", finding.c_str());
+    for (const std::string& finding : verdict.findings)
+        std::fprintf(out, "ОШИБКА: %s\n", finding.c_str());
     return kFailed;
 }
 
-} // namespace bench
+}  // namespace bench

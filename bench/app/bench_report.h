@@ -16,4 +16,4 @@ constexpr const char* kPlotName = "BENCH.png";
 
 int RunReport(const CommandLine& line, std::FILE* out, std::FILE* err);
 
-} // namespace bench
+}  // namespace bench

@@ -14,39 +14,49 @@ constexpr std::uint32_t kProgramWords[] = {1024, 2048};  // PIC16F84, PIC16F628
 constexpr std::uint32_t kConfigSpace = 0x2000;
 
 // The bytes of one of the project's files, or what is wrong with it.
-std::string ReadProjectFile(const std::filesystem::path& folder, const char* name, std::string& bytes) {
+std::string ReadProjectFile(const std::filesystem::path& folder, const char* name, std::string& bytes)
+{
     std::error_code error;
-    if (!std::filesystem::exists(folder / name, error)) return std::string(name) + ": файла нет в папке " + folder.string();
+    if (!std::filesystem::exists(folder / name, error))
+        return std::string(name) + ": файла нет в папке " + folder.string();
     std::ifstream in(folder / name, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    if (!in || in.bad()) return std::string(name) + ": файл не читается";
+    if (!in || in.bad())
+        return std::string(name) + ": файл не читается";
     bytes = text.str();
     return {};
 }
 
 // Fills the project from the folder's files; returns what is wrong, if anything.
-std::string Read(BenchProject& project) {
+std::string Read(BenchProject& project)
+{
     std::error_code error;
-    if (!std::filesystem::is_directory(project.folder, error)) return "Папка " + project.folder.string() + " не найдена";
+    if (!std::filesystem::is_directory(project.folder, error))
+        return "Папка " + project.folder.string() + " не найдена";
 
     std::string hex, source;
-    if (std::string problem = ReadProjectFile(project.folder, kHexName, hex); !problem.empty()) return problem;
+    if (std::string problem = ReadProjectFile(project.folder, kHexName, hex); !problem.empty())
+        return problem;
     try {
         project.image = picsim::ParseIntelHex(hex);
     } catch (const std::runtime_error& e) {
         return std::string(kHexName) + ": это не файл прошивки в формате Intel HEX (" + e.what() + ")";
     }
 
-    if (std::string problem = ReadProjectFile(project.folder, kSourceFileName, source); !problem.empty()) return problem;
+    if (std::string problem = ReadProjectFile(project.folder, kSourceFileName, source); !problem.empty())
+        return problem;
     const ProjectReading reading = ReadProjectChoices(source, kSourceFileName);
-    if (!reading.choices) return reading.message;
+    if (!reading.choices)
+        return reading.message;
     const ProjectChoices& choices = *reading.choices;
-    project.angleIndex = {choices.curveDefault.m_nAngleIndex, choices.curve1.m_nAngleIndex, choices.curve2.m_nAngleIndex};
+    project.angleIndex = {choices.curveDefault.m_nAngleIndex, choices.curve1.m_nAngleIndex,
+                          choices.curve2.m_nAngleIndex};
     project.functions = {static_cast<FunctionCode>(choices.settings.Function1),
                          static_cast<FunctionCode>(choices.settings.Function2)};
     const FactsReading facts = ReadFirmwareFacts(source);
-    if (!facts.facts) return std::string(kSourceFileName) + ": " + facts.problem;
+    if (!facts.facts)
+        return std::string(kSourceFileName) + ": " + facts.problem;
     project.facts = *facts.facts;
 
     const std::uint32_t words = kProgramWords[project.facts.chip == picsim::Chip::Pic16F84 ? 0 : 1];
@@ -57,50 +67,60 @@ std::string Read(BenchProject& project) {
     return {};
 }
 
-} // namespace
+}  // namespace
 
-ProjectLoad LoadProject(const std::filesystem::path& folder) {
+ProjectLoad LoadProject(const std::filesystem::path& folder)
+{
     ProjectLoad load;
     BenchProject project;
     project.folder = folder;
     load.message = Read(project);
-    if (load.message.empty()) load.project = std::move(project);
+    if (load.message.empty())
+        load.project = std::move(project);
     return load;
 }
 
-std::optional<std::array<SparkTable, 3>> RebuiltTables(const BenchProject& project) {
+std::optional<std::array<SparkTable, 3>> RebuiltTables(const BenchProject& project)
+{
     std::array<SparkTable, 3> tables;
     for (std::size_t role = 0; role < tables.size(); ++role) {
         const auto table = BuildSparkTable(project.angleIndex[role]);
-        if (!table) return std::nullopt;
+        if (!table)
+            return std::nullopt;
         tables[role] = *table;
     }
     return tables;
 }
 
-std::array<CurveTargets, 3> ProjectTargets(const BenchProject& project) {
+std::array<CurveTargets, 3> ProjectTargets(const BenchProject& project)
+{
     return {TargetsOf(project.angleIndex[0]), TargetsOf(project.angleIndex[1]), TargetsOf(project.angleIndex[2])};
 }
 
-int FunctionRpm(FunctionCode code) {
-    constexpr std::pair<FunctionCode, int> kSpeeds[] = {{PROTECT_1500, 1500}, {PROTECT_2000, 2000}, {OVERRUN_3000, 3000},
-                                                        {OVERRUN_3500, 3500}, {OVERRUN_4000, 4000}, {OVERRUN_5000, 5000},
-                                                        {OVERRUN_6000, 6000}};
+int FunctionRpm(FunctionCode code)
+{
+    constexpr std::pair<FunctionCode, int> kSpeeds[] = {
+        {PROTECT_1500, 1500}, {PROTECT_2000, 2000}, {OVERRUN_3000, 3000}, {OVERRUN_3500, 3500},
+        {OVERRUN_4000, 4000}, {OVERRUN_5000, 5000}, {OVERRUN_6000, 6000}};
     for (const auto& [function, rpm] : kSpeeds)
-        if (function == code) return rpm;
+        if (function == code)
+            return rpm;
     return 0;
 }
 
-std::optional<std::filesystem::path> NewestProjectFolder(const std::filesystem::path& directory) {
+std::optional<std::filesystem::path> NewestProjectFolder(const std::filesystem::path& directory)
+{
     static const std::regex name(R"(IGN_\d{4})");
     std::optional<std::filesystem::path> newest;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
         const std::string folder = entry.path().filename().string();
-        if (!entry.is_directory(error) || !std::regex_match(folder, name)) continue;
-        if (!newest || folder > newest->filename().string()) newest = entry.path();
+        if (!entry.is_directory(error) || !std::regex_match(folder, name))
+            continue;
+        if (!newest || folder > newest->filename().string())
+            newest = entry.path();
     }
     return newest;
 }
 
-} // namespace bench
+}  // namespace bench

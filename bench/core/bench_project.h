@@ -10,8 +10,8 @@
 #include "bench/core/curve_targets.h"
 #include "bench/core/firmware_facts.h"
 #include "simulator/intel_hex.h"
-#include "wizard/generator/source_writer.h"
 #include "wizard/curves/table_builder.h"
+#include "wizard/generator/source_writer.h"
 #include "wizard/settings/wizard_settings.h"
 
 namespace bench {
@@ -46,4 +46,4 @@ ProjectLoad LoadProject(const std::filesystem::path& folder);
 // The IGN_nnnn folder with the highest number in a directory, if any.
 std::optional<std::filesystem::path> NewestProjectFolder(const std::filesystem::path& directory);
 
-} // namespace bench
+}  // namespace bench

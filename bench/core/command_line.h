@@ -22,4 +22,4 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 // How to call the program, for a bad command line.
 extern const char* const kUsage;
 
-} // namespace bench
+}  // namespace bench

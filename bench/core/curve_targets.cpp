@@ -20,13 +20,23 @@ constexpr std::array<RoleRow, 3> kRoles = {{
     {{false, true, false, false}, "Характеристика 2", 0x0200},
 }};
 
-} // namespace
+}  // namespace
 
-Controls ControlsFor(CurveRole role) { return kRoles[static_cast<int>(role)].controls; }
-const char* CurveName(CurveRole role) { return kRoles[static_cast<int>(role)].name; }
-std::uint32_t TableAddress(CurveRole role) { return kRoles[static_cast<int>(role)].tableAddress; }
+Controls ControlsFor(CurveRole role)
+{
+    return kRoles[static_cast<int>(role)].controls;
+}
+const char* CurveName(CurveRole role)
+{
+    return kRoles[static_cast<int>(role)].name;
+}
+std::uint32_t TableAddress(CurveRole role)
+{
+    return kRoles[static_cast<int>(role)].tableAddress;
+}
 
-CurveTargets TargetsOf(const std::array<int, kSpeedPointCount>& angleIndex) {
+CurveTargets TargetsOf(const std::array<int, kSpeedPointCount>& angleIndex)
+{
     CurveTargets targets;
     for (int p = 0; p < kSpeedPointCount; ++p) {
         const SpeedPoint& point = g_SpeedPoints[p];
@@ -37,10 +47,11 @@ CurveTargets TargetsOf(const std::array<int, kSpeedPointCount>& angleIndex) {
         const std::string_view label = known ? point.labels[index] : "?";
         target.label.assign(label.begin(), label.end());
         double degrees = 0;
-        if (known && std::from_chars(label.data(), label.data() + label.size(), degrees).ptr == label.data() + label.size())
+        if (known &&
+            std::from_chars(label.data(), label.data() + label.size(), degrees).ptr == label.data() + label.size())
             target.degrees = degrees;
     }
     return targets;
 }
 
-} // namespace bench
+}  // namespace bench

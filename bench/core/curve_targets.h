@@ -32,4 +32,4 @@ using CurveTargets = std::array<TargetPoint, kSpeedPointCount>;
 
 CurveTargets TargetsOf(const std::array<int, kSpeedPointCount>& angleIndex);
 
-} // namespace bench
+}  // namespace bench

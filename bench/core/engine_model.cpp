@@ -4,7 +4,8 @@ namespace bench {
 
 EngineModel::EngineModel(int cylinders, double start) : m_cylinders(cylinders), m_time(start) {}
 
-Passage EngineModel::Next(double rpm) {
+Passage EngineModel::Next(double rpm)
+{
     const double degreesPerUs = DegreesPerMicrosecond(rpm);
     Passage p;
     p.rpm = rpm;
@@ -15,4 +16,4 @@ Passage EngineModel::Next(double rpm) {
     return p;
 }
 
-} // namespace bench
+}  // namespace bench

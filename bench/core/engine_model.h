@@ -15,7 +15,10 @@ constexpr std::array<int, 4> kCylinderChoices = {2, 4, 6, 8};
 constexpr int kDefaultCylinders = 4;
 
 // Crankshaft degrees per microsecond at a speed in rpm.
-constexpr double DegreesPerMicrosecond(double rpm) { return rpm * 360.0 / 60.0 / 1e6; }
+constexpr double DegreesPerMicrosecond(double rpm)
+{
+    return rpm * 360.0 / 60.0 / 1e6;
+}
 
 // One passage of the element: it enters the sensor, leaves it at top dead
 // centre, and the next passage begins at `end`.
@@ -43,6 +46,9 @@ private:
 // The Hall sensor's output level for the element inside or outside it: a
 // metal petal pulls the output high while it is in the gap, a cut-out in
 // the metal lets it go low.
-constexpr bool SensorLevel(bool elementInside, bool metalPetal) { return elementInside == metalPetal; }
+constexpr bool SensorLevel(bool elementInside, bool metalPetal)
+{
+    return elementInside == metalPetal;
+}
 
-} // namespace bench
+}  // namespace bench

@@ -9,14 +9,16 @@
 namespace bench {
 namespace {
 
-std::string Lower(std::string_view text) {
+std::string Lower(std::string_view text)
+{
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
     return out;
 }
 
 // The words of each line, comments removed.
-std::vector<std::vector<std::string>> Lines(std::string_view source) {
+std::vector<std::vector<std::string>> Lines(std::string_view source)
+{
     std::vector<std::vector<std::string>> lines;
     std::istringstream in{std::string(source)};
     std::string line;
@@ -25,8 +27,10 @@ std::vector<std::vector<std::string>> Lines(std::string_view source) {
         std::replace(line.begin(), line.end(), ',', ' ');
         std::istringstream words(line);
         std::vector<std::string> tokens;
-        for (std::string word; words >> word;) tokens.push_back(word);
-        if (!tokens.empty()) lines.push_back(std::move(tokens));
+        for (std::string word; words >> word;)
+            tokens.push_back(word);
+        if (!tokens.empty())
+            lines.push_back(std::move(tokens));
     }
     return lines;
 }
@@ -44,9 +48,10 @@ constexpr FunctionSymbol kFunctionSymbols[] = {
     {"_OVERRUN", FunctionKind::Overrun, "_OVERRUN_LIMIT"},
 };
 
-} // namespace
+}  // namespace
 
-std::optional<int> AssemblerNumber(std::string_view text) {
+std::optional<int> AssemblerNumber(std::string_view text)
+{
     std::string digits;
     int base = 16;
     const std::string lower = Lower(text);
@@ -59,17 +64,21 @@ std::optional<int> AssemblerNumber(std::string_view text) {
     } else {
         digits = lower;
     }
-    if (digits.empty() || digits.size() > 6) return std::nullopt;
+    if (digits.empty() || digits.size() > 6)
+        return std::nullopt;
     int value = 0;
     for (const char c : digits) {
-        const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c >= 'a' && c <= 'f' ? c - 'a' + 10 : 99);
-        if (digit >= base) return std::nullopt;
+        const int digit =
+            std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c >= 'a' && c <= 'f' ? c - 'a' + 10 : 99);
+        if (digit >= base)
+            return std::nullopt;
         value = value * base + digit;
     }
     return value;
 }
 
-FactsReading ReadFirmwareFacts(std::string_view source) {
+FactsReading ReadFirmwareFacts(std::string_view source)
+{
     std::optional<picsim::Chip> chip;
     std::optional<bool> metal;
     std::map<std::string, std::string> defines;  // name -> value ("" for none)
@@ -79,13 +88,17 @@ FactsReading ReadFirmwareFacts(std::string_view source) {
         if (first == "list") {
             for (std::size_t i = 1; i < words.size(); ++i) {
                 const std::string option = Lower(words[i]);
-                if (option == "p=16f84") chip = picsim::Chip::Pic16F84;
-                if (option == "p=16f628") chip = picsim::Chip::Pic16F628;
+                if (option == "p=16f84")
+                    chip = picsim::Chip::Pic16F84;
+                if (option == "p=16f628")
+                    chip = picsim::Chip::Pic16F628;
             }
         } else if (first == "#define" && words.size() >= 2) {
             defines[words[1]] = words.size() >= 3 ? words[2] : "";
-            if (words[1] == "MODUL_CONFIG_METAL") metal = true;
-            if (words[1] == "MODUL_CONFIG_SPACE") metal = false;
+            if (words[1] == "MODUL_CONFIG_METAL")
+                metal = true;
+            if (words[1] == "MODUL_CONFIG_SPACE")
+                metal = false;
         } else if (words.size() >= 3 && Lower(words[1]) == "equ") {
             equates[words[0]] = words[2];
         }
@@ -105,10 +118,12 @@ FactsReading ReadFirmwareFacts(std::string_view source) {
     for (int pin = 0; pin < 2; ++pin) {
         const std::string prefix = "FUNC" + std::to_string(pin + 1);
         for (const FunctionSymbol& symbol : kFunctionSymbols) {
-            if (!defines.count(prefix + symbol.suffix)) continue;
+            if (!defines.count(prefix + symbol.suffix))
+                continue;
             FunctionLine& line = facts.functions[pin];
             line.kind = symbol.kind;
-            if (!symbol.limitSuffix) continue;
+            if (!symbol.limitSuffix)
+                continue;
             const std::string limitName = prefix + symbol.limitSuffix;
             const auto value = defines.count(limitName) ? AssemblerNumber(defines[limitName]) : std::nullopt;
             if (!value) {
@@ -118,8 +133,8 @@ FactsReading ReadFirmwareFacts(std::string_view source) {
             line.limit = *value;
         }
     }
-    for (const auto& [name, address] : {std::pair{"LastSectorCnt", &facts.lastSectorCntAddress},
-                                        std::pair{"SparkTime", &facts.sparkTimeAddress}}) {
+    for (const auto& [name, address] :
+         {std::pair{"LastSectorCnt", &facts.lastSectorCntAddress}, std::pair{"SparkTime", &facts.sparkTimeAddress}}) {
         const auto value = equates.count(name) ? AssemblerNumber(equates[name]) : std::nullopt;
         if (!value) {
             reading.problem = std::string("нет адреса переменной ") + name;
@@ -131,4 +146,4 @@ FactsReading ReadFirmwareFacts(std::string_view source) {
     return reading;
 }
 
-} // namespace bench
+}  // namespace bench

@@ -42,4 +42,4 @@ FactsReading ReadFirmwareFacts(std::string_view source);
 // H'37' hexadecimal, and bare digits in the default radix, hexadecimal.
 std::optional<int> AssemblerNumber(std::string_view text);
 
-} // namespace bench
+}  // namespace bench

@@ -15,9 +15,12 @@ constexpr int kSensorPin = 1, kCoilPin = 2, kLedNPin = 2;
 constexpr int kFunc1Pin = 4, kFunc2Pin = 5, kSelect1Pin = 6, kSelect2Pin = 7;
 
 // One instruction cycle is one microsecond at the unit's 4 MHz clock.
-std::uint64_t CycleAt(double microseconds) { return static_cast<std::uint64_t>(std::ceil(microseconds)); }
+std::uint64_t CycleAt(double microseconds)
+{
+    return static_cast<std::uint64_t>(std::ceil(microseconds));
+}
 
-} // namespace
+}  // namespace
 
 struct FirmwareRig::State {
     State(const picsim::ProgramWords& image, const FirmwareFacts& f) : pic(image, f.chip), facts(f) {}
@@ -28,13 +31,16 @@ struct FirmwareRig::State {
     std::size_t seenChanges = 0;            // pin changes already looked at
     std::uint64_t lastCoilOn = 0;
 
-    long TickAt(std::uint64_t cycle) const {
-        return static_cast<long>(std::upper_bound(tickStarts.begin(), tickStarts.end(), cycle) - tickStarts.begin()) - 1;
+    long TickAt(std::uint64_t cycle) const
+    {
+        return static_cast<long>(std::upper_bound(tickStarts.begin(), tickStarts.end(), cycle) - tickStarts.begin()) -
+               1;
     }
 };
 
 FirmwareRig::FirmwareRig(const picsim::ProgramWords& image, const FirmwareFacts& facts)
-    : m_state(std::make_unique<State>(image, facts)) {
+    : m_state(std::make_unique<State>(image, facts))
+{
     State& s = *m_state;
     s.pic.onInterrupt = [&s](std::uint64_t) { s.tickStarts.push_back(s.pic.Cycles()); };
     s.pic.SetInput(Port::B, kSensorPin, SensorLevel(false, facts.metalPetal));
@@ -43,7 +49,8 @@ FirmwareRig::FirmwareRig(const picsim::ProgramWords& image, const FirmwareFacts&
 
 FirmwareRig::~FirmwareRig() = default;
 
-void FirmwareRig::SetControls(const Controls& controls) {
+void FirmwareRig::SetControls(const Controls& controls)
+{
     picsim::Pic14& pic = m_state->pic;
     pic.SetInput(Port::B, kSelect1Pin, !controls.select1);
     pic.SetInput(Port::B, kSelect2Pin, !controls.select2);
@@ -51,10 +58,17 @@ void FirmwareRig::SetControls(const Controls& controls) {
     pic.SetInput(Port::B, kFunc2Pin, !controls.func2);
 }
 
-std::uint64_t FirmwareRig::Instructions() const { return m_state->pic.Instructions(); }
-std::uint64_t FirmwareRig::Cycles() const { return m_state->pic.Cycles(); }
+std::uint64_t FirmwareRig::Instructions() const
+{
+    return m_state->pic.Instructions();
+}
+std::uint64_t FirmwareRig::Cycles() const
+{
+    return m_state->pic.Cycles();
+}
 
-PassageRecord FirmwareRig::Run(const Passage& passage) {
+PassageRecord FirmwareRig::Run(const Passage& passage)
+{
     State& s = *m_state;
     picsim::Pic14& pic = s.pic;
     PassageRecord record;
@@ -81,7 +95,8 @@ PassageRecord FirmwareRig::Run(const Passage& passage) {
     for (; s.seenChanges < changes.size(); ++s.seenChanges) {
         const picsim::PinChange& c = changes[s.seenChanges];
         const long tick = s.TickAt(c.cycle);
-        if (tick < 0) continue;  // start-up sets the outputs: no edge of the engine's
+        if (tick < 0)
+            continue;  // start-up sets the outputs: no edge of the engine's
         if (c.port == Port::A && c.bit == kLedNPin) {
             // The LED comes on in the first tick after the entry and goes out
             // in the first tick after the exit.
@@ -90,14 +105,16 @@ PassageRecord FirmwareRig::Run(const Passage& passage) {
             if (c.level) {
                 s.lastCoilOn = c.cycle;
             } else {
-                if (record.sparks.empty()) record.dwellUs = static_cast<double>(c.cycle - s.lastCoilOn);
+                if (record.sparks.empty())
+                    record.dwellUs = static_cast<double>(c.cycle - s.lastCoilOn);
                 record.sparks.push_back(static_cast<double>(c.cycle));
                 record.sparkTicks.push_back(tick);
             }
         }
     }
-    if (record.entryTick < 0) record.index = record.sparkValue = -1;
+    if (record.entryTick < 0)
+        record.index = record.sparkValue = -1;
     return record;
 }
 
-} // namespace bench
+}  // namespace bench

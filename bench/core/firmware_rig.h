@@ -61,4 +61,4 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-} // namespace bench
+}  // namespace bench

@@ -32,4 +32,4 @@ long ExpectedSparkTick(const PassageRecord& passage, const SparkTable& table);
 
 Verdict Judge(const picsim::ProgramWords& image, const RoleTables& rebuilt, const SweepResult& sweep);
 
-} // namespace bench
+}  // namespace bench

@@ -9,36 +9,47 @@ namespace bench {
 namespace {
 
 // A number with one decimal and a point, independent of the C locale.
-std::string Decimal(double value, int decimals = 1) {
+std::string Decimal(double value, int decimals = 1)
+{
     char buffer[32];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
     return std::string(buffer, end);
 }
 
-std::string Optional(const std::optional<double>& value, int decimals = 1) {
+std::string Optional(const std::optional<double>& value, int decimals = 1)
+{
     return value ? Decimal(*value, decimals) : "";
 }
 
-std::string Pad(const std::string& text, std::size_t width) {
+std::string Pad(const std::string& text, std::size_t width)
+{
     std::size_t letters = 0;  // UTF-8: count characters, not bytes
-    for (const char c : text) letters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    for (const char c : text)
+        letters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return std::string(width > letters ? width - letters : 0, ' ') + text;
 }
 
-std::string IndexText(const SpeedRow& row) {
-    if (row.indexLow < 0) return "—";
+std::string IndexText(const SpeedRow& row)
+{
+    if (row.indexLow < 0)
+        return "—";
     return row.indexLow == row.indexHigh ? std::to_string(row.indexLow)
                                          : std::to_string(row.indexLow) + "-" + std::to_string(row.indexHigh);
 }
 
-std::string AdvanceText(const SpeedRow& row) {
-    if (!row.advanceMean) return "нет искры";
-    if (*row.advanceHigh - *row.advanceLow < 0.05) return Decimal(*row.advanceMean);
+std::string AdvanceText(const SpeedRow& row)
+{
+    if (!row.advanceMean)
+        return "нет искры";
+    if (*row.advanceHigh - *row.advanceLow < 0.05)
+        return Decimal(*row.advanceMean);
     return Decimal(*row.advanceMean) + " (" + Decimal(*row.advanceLow) + "…" + Decimal(*row.advanceHigh) + ")";
 }
 
-std::optional<double> ErrorOf(const SpeedRow& row, const TargetPoint* target) {
-    if (!target || !target->degrees || !row.advanceMean) return std::nullopt;
+std::optional<double> ErrorOf(const SpeedRow& row, const TargetPoint* target)
+{
+    if (!target || !target->degrees || !row.advanceMean)
+        return std::nullopt;
     return *row.advanceMean - *target->degrees;
 }
 
@@ -57,45 +68,55 @@ constexpr FunctionRow kFunctionRows[] = {
     {FunctionKind::Overrun, "ограничение оборотов", "катушка перестаёт включаться"},
 };
 
-const FunctionRow& RowOf(FunctionKind kind) {
+const FunctionRow& RowOf(FunctionKind kind)
+{
     for (const FunctionRow& row : kFunctionRows)
-        if (row.kind == kind) return row;
+        if (row.kind == kind)
+            return row;
     return kFunctionRows[0];
 }
 
-} // namespace
+}  // namespace
 
-const TargetPoint* TargetAt(const CurveTargets& targets, int rpm) {
+const TargetPoint* TargetAt(const CurveTargets& targets, int rpm)
+{
     for (const TargetPoint& target : targets)
-        if (target.rpm == rpm) return &target;
+        if (target.rpm == rpm)
+            return &target;
     return nullptr;
 }
 
-std::array<std::string, 6> TableCells(const SpeedRow& row, const TargetPoint* target) {
-    return {std::to_string(row.rpm), IndexText(row), target ? target->label : "", AdvanceText(row),
+std::array<std::string, 6> TableCells(const SpeedRow& row, const TargetPoint* target)
+{
+    return {std::to_string(row.rpm),        IndexText(row),          target ? target->label : "", AdvanceText(row),
             Optional(ErrorOf(row, target)), Optional(row.dwellMs, 2)};
 }
 
-std::string CurveTableText(const CurveRun& run, const CurveTargets& targets) {
+std::string CurveTableText(const CurveRun& run, const CurveTargets& targets)
+{
     constexpr std::array<std::size_t, 6> kWidths = {7, 9, 7, 22, 8, 16};
     auto line = [&](const auto& cells) {
         std::string text;
-        for (std::size_t c = 0; c < cells.size(); ++c) text += Pad(cells[c], kWidths[c]);
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            text += Pad(cells[c], kWidths[c]);
         return text + "\n";
     };
     std::string text = std::string(CurveName(run.role)) + "\n" + line(kTableHeads);
-    for (const SpeedRow& row : run.rows) text += line(TableCells(row, TargetAt(targets, row.rpm)));
+    for (const SpeedRow& row : run.rows)
+        text += line(TableCells(row, TargetAt(targets, row.rpm)));
     return text;
 }
 
-std::string FunctionsText(const SweepResult& sweep, const std::array<int, 2>& chosenRpm) {
+std::string FunctionsText(const SweepResult& sweep, const std::array<int, 2>& chosenRpm)
+{
     std::string text;
     for (const FunctionRun& run : sweep.functions) {
         const FunctionRow& row = RowOf(run.line.kind);
         text += platform::Format("FUNC%i, %s", run.pin, row.name);
         if (run.line.limit > 0) {
             text += platform::Format(": предел %i тактов", run.line.limit);
-            if (chosenRpm[run.pin - 1] > 0) text += platform::Format(" (в мастере %i об/мин)", chosenRpm[run.pin - 1]);
+            if (chosenRpm[run.pin - 1] > 0)
+                text += platform::Format(" (в мастере %i об/мин)", chosenRpm[run.pin - 1]);
         }
         if (run.line.kind == FunctionKind::WarmingSpark)
             text += run.actsAtRpm ? platform::Format(": искры пропадают с %i об/мин", *run.actsAtRpm)
@@ -109,36 +130,43 @@ std::string FunctionsText(const SweepResult& sweep, const std::array<int, 2>& ch
     return text;
 }
 
-std::optional<LabelOffset> OffsetFromLabels(const SweepResult& sweep, const RoleTargets& targets) {
+std::optional<LabelOffset> OffsetFromLabels(const SweepResult& sweep, const RoleTargets& targets)
+{
     LabelOffset offset;
     for (const CurveRun& run : sweep.curves) {
         for (const SpeedRow& row : run.rows) {
             const TargetPoint* target = TargetAt(targets[static_cast<int>(run.role)], row.rpm);
             const auto error = ErrorOf(row, target);
-            if (!error || row.firedAtExit > 0) continue;
+            if (!error || row.firedAtExit > 0)
+                continue;
             offset.degrees += *error;
             offset.microseconds += *error / DegreesPerMicrosecond(row.rpm);
             ++offset.points;
         }
     }
-    if (offset.points == 0) return std::nullopt;
+    if (offset.points == 0)
+        return std::nullopt;
     offset.degrees /= offset.points;
     offset.microseconds /= offset.points;
     return offset;
 }
 
-std::string OffsetText(const std::optional<LabelOffset>& offset) {
-    if (!offset) return "Отклонение от меток: нет точек с искрой по таблице.\n";
+std::string OffsetText(const std::optional<LabelOffset>& offset)
+{
+    if (!offset)
+        return "Отклонение от меток: нет точек с искрой по таблице.\n";
     const char* sign = offset->degrees > 0 ? "+" : "";
-    return platform::Format("Отклонение от меток в %i точках с искрой по таблице: в среднем %s%s° (%s%s мкс; "
-                            "плюс — искра раньше, чем по метке).\n",
-                            offset->points, sign, Decimal(offset->degrees).c_str(), sign,
-                            Decimal(offset->microseconds, 0).c_str());
+    return platform::Format(
+        "Отклонение от меток в %i точках с искрой по таблице: в среднем %s%s° (%s%s мкс; "
+        "плюс — искра раньше, чем по метке).\n",
+        offset->points, sign, Decimal(offset->degrees).c_str(), sign, Decimal(offset->microseconds, 0).c_str());
 }
 
-std::string SweepCsv(const SweepResult& sweep, const RoleTargets& targets) {
-    std::string csv = "curve,rpm,index_low,index_high,target,advance_mean,advance_low,advance_high,error,dwell_ms,"
-                      "passages,without_spark,extra_sparks,fired_at_exit,lost_ticks,watchdog_resets\n";
+std::string SweepCsv(const SweepResult& sweep, const RoleTargets& targets)
+{
+    std::string csv =
+        "curve,rpm,index_low,index_high,target,advance_mean,advance_low,advance_high,error,dwell_ms,"
+        "passages,without_spark,extra_sparks,fired_at_exit,lost_ticks,watchdog_resets\n";
     for (const CurveRun& run : sweep.curves) {
         const CurveTargets& curveTargets = targets[static_cast<int>(run.role)];
         for (const SpeedRow& row : run.rows) {
@@ -146,15 +174,16 @@ std::string SweepCsv(const SweepResult& sweep, const RoleTargets& targets) {
             csv += platform::Format("%s,%i,%i,%i,", kCsvCurveKeys[static_cast<int>(run.role)], row.rpm, row.indexLow,
                                     row.indexHigh);
             csv += (target && target->degrees ? Decimal(*target->degrees) : std::string()) + ",";
-            csv += Optional(row.advanceMean, 2) + "," + Optional(row.advanceLow, 2) + "," + Optional(row.advanceHigh, 2) +
-                   "," + Optional(ErrorOf(row, target), 2) + "," + Optional(row.dwellMs, 3) + ",";
-            csv += platform::Format("%zu,%i,%i,%i,%llu,%llu\n", row.passages.size() - static_cast<std::size_t>(row.settle),
-                                    row.withoutSpark, row.extraSparks, row.firedAtExit,
-                                    static_cast<unsigned long long>(row.lostTicks),
+            csv += Optional(row.advanceMean, 2) + "," + Optional(row.advanceLow, 2) + "," +
+                   Optional(row.advanceHigh, 2) + "," + Optional(ErrorOf(row, target), 2) + "," +
+                   Optional(row.dwellMs, 3) + ",";
+            csv += platform::Format("%zu,%i,%i,%i,%llu,%llu\n",
+                                    row.passages.size() - static_cast<std::size_t>(row.settle), row.withoutSpark,
+                                    row.extraSparks, row.firedAtExit, static_cast<unsigned long long>(row.lostTicks),
                                     static_cast<unsigned long long>(row.watchdogResets));
         }
     }
     return csv;
 }
 
-} // namespace bench
+}  // namespace bench

@@ -18,8 +18,8 @@ const TargetPoint* TargetAt(const CurveTargets& targets, int rpm);
 // The table's columns: speed, the firmware's index, target label, realised
 // advance (with its range where passages differ), its difference from the
 // target, dwell.
-inline constexpr std::array<const char*, 6> kTableHeads = {"об/мин", "индекс", "цель", "УОЗ, °", "ошибка",
-                                                           "накопление, мс"};
+inline constexpr std::array<const char*, 6> kTableHeads = {"об/мин", "индекс", "цель",
+                                                           "УОЗ, °", "ошибка", "накопление, мс"};
 std::array<std::string, 6> TableCells(const SpeedRow& row, const TargetPoint* target);
 
 // The table of one curve as text, headed by the curve's name.
@@ -43,4 +43,4 @@ std::string OffsetText(const std::optional<LabelOffset>& offset);
 // One line per curve and speed; decimal points, whatever the locale.
 std::string SweepCsv(const SweepResult& sweep, const RoleTargets& targets);
 
-} // namespace bench
+}  // namespace bench

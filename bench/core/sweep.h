@@ -56,8 +56,8 @@ struct CurveRun {
 struct FunctionRun {
     int pin = 1;  // 1 or 2
     FunctionLine line;
-    std::vector<SpeedRow> rows;     // ends where the unit halted
-    std::optional<int> actsAtRpm;   // the lowest speed at which it acted
+    std::vector<SpeedRow> rows;    // ends where the unit halted
+    std::optional<int> actsAtRpm;  // the lowest speed at which it acted
 };
 
 struct SweepResult {
@@ -81,4 +81,4 @@ public:
 SweepResult RunSweep(const picsim::ProgramWords& image, const FirmwareFacts& facts, const SweepSettings& settings,
                      SweepProgress* progress = nullptr);
 
-} // namespace bench
+}  // namespace bench

@@ -17,16 +17,19 @@ namespace {
 constexpr QRgb kCurveColours[] = {0x1565c0, 0x2e7d32, 0xc62828};  // default, 1, 2
 constexpr double kMaxRpm = 10000;
 
-void Attach(QChart* chart, QAbstractSeries* series, QValueAxis* x, QValueAxis* y, bool inLegend) {
+void Attach(QChart* chart, QAbstractSeries* series, QValueAxis* x, QValueAxis* y, bool inLegend)
+{
     chart->addSeries(series);
     series->attachAxis(x);
     series->attachAxis(y);
-    for (QLegendMarker* marker : chart->legend()->markers(series)) marker->setVisible(inLegend);
+    for (QLegendMarker* marker : chart->legend()->markers(series))
+        marker->setVisible(inLegend);
 }
 
-} // namespace
+}  // namespace
 
-QChart* BuildSweepChart(const SweepResult& sweep, const RoleTargets& targets, const QString& title) {
+QChart* BuildSweepChart(const SweepResult& sweep, const RoleTargets& targets, const QString& title)
+{
     auto* chart = new QChart;
     chart->setTitle(title);
     chart->legend()->setAlignment(Qt::AlignBottom);
@@ -67,7 +70,8 @@ QChart* BuildSweepChart(const SweepResult& sweep, const RoleTargets& targets, co
         goals->setBorderColor(colour.darker());
         goals->setMarkerSize(9);
         for (const TargetPoint& target : targets[static_cast<int>(run.role)]) {
-            if (!target.degrees) continue;
+            if (!target.degrees)
+                continue;
             goals->append(target.rpm, *target.degrees);
             high = std::max(high, *target.degrees);
         }
@@ -88,7 +92,8 @@ QChart* BuildSweepChart(const SweepResult& sweep, const RoleTargets& targets, co
     return chart;
 }
 
-QImage RenderSweepChart(const SweepResult& sweep, const RoleTargets& targets, const QString& title, QSize size) {
+QImage RenderSweepChart(const SweepResult& sweep, const RoleTargets& targets, const QString& title, QSize size)
+{
     QGraphicsScene scene;
     QChart* chart = BuildSweepChart(sweep, targets, title);
     scene.addItem(chart);  // the scene owns it now
@@ -101,4 +106,4 @@ QImage RenderSweepChart(const SweepResult& sweep, const RoleTargets& targets, co
     return image;
 }
 
-} // namespace bench
+}  // namespace bench

@@ -19,4 +19,4 @@ QChart* BuildSweepChart(const SweepResult& sweep, const RoleTargets& targets, co
 QImage RenderSweepChart(const SweepResult& sweep, const RoleTargets& targets, const QString& title,
                         QSize size = {1200, 800});
 
-} // namespace bench
+}  // namespace bench

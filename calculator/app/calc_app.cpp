@@ -32,8 +32,7 @@ bool CCalcApp::PreTranslateMessage(QObject* target, QEvent* event)
 {
     // The key press calculates, once: the shortcut check before it goes on.
     // Open lists and message boxes keep their Enter.
-    if (event->type() != QEvent::KeyPress || !platform::IsEnterKey(event)
-        || !platform::EnterIsTheProgramsOwn(target))
+    if (event->type() != QEvent::KeyPress || !platform::IsEnterKey(event) || !platform::EnterIsTheProgramsOwn(target))
         return false;
     if (m_pMainWnd)
         m_pMainWnd->OnCalculate();

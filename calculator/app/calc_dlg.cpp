@@ -18,6 +18,7 @@ platform::DialogTemplate CalcTemplate()
 {
     using platform::ControlKind;
     constexpr std::uint32_t kNumberField = platform::kNumber | platform::kTabStop;
+    // clang-format off
     return {102, 317, 168, "Quorrel v2.0",
             {
                 {CCalcDlg::kIdSpeed, ControlKind::Edit, {95, 128, 40, 14}, "", kNumberField},
@@ -39,6 +40,7 @@ platform::DialogTemplate CalcTemplate()
                 {CCalcDlg::kIdShutter, ControlKind::ComboBox, {95, 38, 40, 46}, "",
                  platform::kVScroll | platform::kTabStop},
             }};
+    // clang-format on
 }
 
 // Which fields each mode reads besides shutter and quantum; the rows are in
@@ -61,7 +63,7 @@ std::string FieldText(const QLineEdit* field)
     return field->text().toStdString();
 }
 
-} // namespace
+}  // namespace
 
 // Outside any namespace: the resource's registration function lives at global
 // scope, and naming it here keeps the linker from dropping the picture.

@@ -12,6 +12,7 @@ namespace {
 platform::DialogTemplate WizardTemplate()
 {
     using platform::ControlKind;
+    // clang-format off
     return {129, 187, 58, "Мастер расчета характеристики УОЗ",
             {
                 {CCurveWizardDlg::kIdNext, ControlKind::PushButton, {135, 42, 50, 14}, "Далее >>", platform::kTabStop},
@@ -20,12 +21,13 @@ platform::DialogTemplate WizardTemplate()
                 {CCurveWizardDlg::kIdAngle, ControlKind::DropDownList, {138, 20, 48, 155}, "",
                  platform::kVScroll | platform::kTabStop},
             }};
+    // clang-format on
 }
 
 constexpr char kNextText[] = "Далее >>";
 constexpr char kFinishText[] = "Завершить";
 
-} // namespace
+}  // namespace
 
 CCurveWizardDlg::CCurveWizardDlg(CurveWizardData* pData, QWidget* parent)
     : CDialog(WizardTemplate(), parent), m_pData(pData)

@@ -29,7 +29,7 @@ void FillSegment(CurveTable& table, CurvePoint from, CurvePoint to)
     }
 }
 
-} // namespace
+}  // namespace
 
 CurveTable BuildCurveTable(std::span<const CurvePoint> points)
 {

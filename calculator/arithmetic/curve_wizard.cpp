@@ -8,9 +8,8 @@
 
 namespace {
 
-constexpr std::int32_t kSpeeds30[] = {400, 500, 600, 700, 800, 900, 1000,
-                                      1100, 1300, 1500, 2000, 2500, 3000, 3500};
-constexpr std::int32_t kSpeeds60[] = {800, 1000, 1200, 1400, 1600, 1800, 2000, 2500,
+constexpr std::int32_t kSpeeds30[] = {400, 500, 600, 700, 800, 900, 1000, 1100, 1300, 1500, 2000, 2500, 3000, 3500};
+constexpr std::int32_t kSpeeds60[] = {800,  1000, 1200, 1400, 1600, 1800, 2000, 2500,
                                       3000, 3500, 4000, 5000, 6000, 7000, 9000, 11000};
 
 struct SpeedList {
@@ -55,7 +54,7 @@ std::span<const std::int32_t> CurveWizardSpeeds(std::uint32_t shutter)
     return {};
 }
 
-} // namespace
+}  // namespace
 
 CalcOutcome RunCurveWizard(std::uint32_t shutter, std::uint32_t quantum, CurveStepChooser& chooser)
 {

@@ -12,11 +12,11 @@
 
 // One step as the user sees it.
 struct CurveWizardStep {
-    int number = 0;                  // from 0
-    int count = 0;                   // steps in this run; number == count - 1 is the last
-    std::int32_t speed = 0;          // rpm
-    std::string speedText;           // "Частота вращения вала, об/мин: <speed>"
-    std::vector<std::string> angles; // "%.2f" of each option's angle; the first is preselected
+    int number = 0;                   // from 0
+    int count = 0;                    // steps in this run; number == count - 1 is the last
+    std::int32_t speed = 0;           // rpm
+    std::string speedText;            // "Частота вращения вала, об/мин: <speed>"
+    std::vector<std::string> angles;  // "%.2f" of each option's angle; the first is preselected
 };
 
 class CurveStepChooser {

@@ -20,7 +20,7 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-} // namespace
+}  // namespace
 
 std::uint32_t ReadCalcNumber(std::string_view text)
 {
@@ -40,14 +40,14 @@ std::uint32_t ReadCalcNumber(std::string_view text)
             magnitude = magnitude * 10 + (text[pos] - '0');
     }
     const std::int64_t value = negative ? -magnitude : magnitude;
-    const std::int64_t saturated = std::clamp<std::int64_t>(
-        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+    const std::int64_t saturated = std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max());
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(saturated));
 }
 
 std::int32_t TruncateToInt32(double value)
 {
-    constexpr double kLimit = 9223372036854775808.0; // 2^63
+    constexpr double kLimit = 9223372036854775808.0;  // 2^63
     if (!(std::fabs(value) < kLimit))
         return 0;
     return static_cast<std::int32_t>(static_cast<std::int64_t>(value));

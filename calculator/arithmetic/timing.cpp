@@ -61,7 +61,7 @@ std::int32_t IndexAtPeriod(std::uint32_t sectors, std::uint32_t quantum, float p
 // The speed that an index stands for, rpm.
 std::int32_t SpeedAtIndex(std::uint32_t sectors, std::uint32_t quantum, std::uint32_t index)
 {
-    const float sectorTime = static_cast<float>(index * quantum); // 32-bit product
+    const float sectorTime = static_cast<float>(index * quantum);  // 32-bit product
     const float period = static_cast<float>(double{sectorTime} * sectors);
     return TruncateToInt32(kMicrosecondsPerSecond / double{period} * kSecondsPerMinute);
 }
@@ -73,8 +73,7 @@ constexpr char kRowFormat[] = "\r\n%i\t\t%i\t\t%.2f";
 // Header and rows for the quantised speed: row g is the spark g - 4 quanta
 // before top dead centre; rows whose table value lies outside 1 to 239 are
 // left out, the others are written without a line break after the last.
-std::string Listing(std::uint32_t sectors, std::uint32_t quantum, std::int32_t speed,
-                    std::int32_t index)
+std::string Listing(std::uint32_t sectors, std::uint32_t quantum, std::int32_t speed, std::int32_t index)
 {
     std::string text = platform::Format(kHeaderFormat, speed, index);
     const float period = RevolutionPeriod(speed);
@@ -90,10 +89,10 @@ std::string Listing(std::uint32_t sectors, std::uint32_t quantum, std::int32_t s
     return text;
 }
 
-} // namespace
+}  // namespace
 
-ParsedInputs ParseCalcInputs(std::string_view shutterText, std::string_view quantumText,
-                             std::string_view speedText, std::string_view indexText)
+ParsedInputs ParseCalcInputs(std::string_view shutterText, std::string_view quantumText, std::string_view speedText,
+                             std::string_view indexText)
 {
     CalcInputs inputs;
     inputs.shutter = ReadCalcNumber(shutterText);

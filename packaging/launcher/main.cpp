@@ -37,7 +37,7 @@ void ReportFailure(int& argc, char** argv, const std::string& failure)
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {

@@ -91,7 +91,7 @@ std::string PutStandIn(const fs::path& folder, const fs::path& standIn)
     return failure;
 }
 
-} // namespace
+}  // namespace
 
 fs::path HomeFolder()
 {
@@ -167,4 +167,4 @@ std::string StartIn(const fs::path& folder, const fs::path& program)
     return Failure(kStartFailed, program, errno);
 }
 
-} // namespace launcher
+}  // namespace launcher

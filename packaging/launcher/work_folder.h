@@ -33,4 +33,4 @@ std::string PrepareWorkFolder(const std::filesystem::path& folder, const std::fi
 // on failure, with the text for the user.
 std::string StartIn(const std::filesystem::path& folder, const std::filesystem::path& program);
 
-} // namespace launcher
+}  // namespace launcher

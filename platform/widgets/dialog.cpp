@@ -13,8 +13,8 @@ namespace platform {
 
 CDialog::CDialog(DialogTemplate dialog, QWidget* parent) : QDialog(parent), m_template(std::move(dialog))
 {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setWindowTitle(Qs(m_template.caption));
 }
 
@@ -66,4 +66,4 @@ std::string ControlText(const QWidget* control)
     return {};
 }
 
-} // namespace platform
+}  // namespace platform

@@ -21,7 +21,10 @@ public:
 
     QWidget* GetDlgItem(int id) const;
     template <class T>
-    T* Item(int id) const { return qobject_cast<T*>(GetDlgItem(id)); }
+    T* Item(int id) const
+    {
+        return qobject_cast<T*>(GetDlgItem(id));
+    }
 
 protected:
     virtual bool OnInitDialog() { return true; }
@@ -39,4 +42,4 @@ void SetControlText(QWidget* control, const std::string& text);
 // Reads it back as UTF-8.
 std::string ControlText(const QWidget* control);
 
-} // namespace platform
+}  // namespace platform

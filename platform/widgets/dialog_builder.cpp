@@ -53,8 +53,8 @@ protected:
         option.text.clear();
         painter.drawControl(QStyle::CE_RadioButton, option);
         const QRect textRect = style()->subElementRect(QStyle::SE_RadioButtonContents, &option, this);
-        style()->drawItemText(&painter, textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-                              option.palette, isEnabled(), label, QPalette::WindowText);
+        style()->drawItemText(&painter, textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, option.palette,
+                              isEnabled(), label, QPalette::WindowText);
     }
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
@@ -146,7 +146,7 @@ QRect PixelRect(const ControlTemplate& control, const DialogUnits& units, const 
     return QRect(units.ToPixelsX(r.x), units.ToPixelsY(r.y), units.ToPixelsX(r.w), height);
 }
 
-} // namespace
+}  // namespace
 
 QFont DialogFont()
 {
@@ -180,9 +180,9 @@ void BuildControls(QWidget* host, const DialogTemplate& dialog)
         widget->setGeometry(PixelRect(control, units, widget));
         widget->setEnabled(!(control.style & kDisabled));
         widget->setFocusPolicy(control.style & kTabStop ? Qt::StrongFocus : Qt::ClickFocus);
-        if (control.kind == ControlKind::StaticText || control.kind == ControlKind::Bitmap
-            || control.kind == ControlKind::GroupBox || control.kind == ControlKind::Line
-            || control.kind == ControlKind::Icon)
+        if (control.kind == ControlKind::StaticText || control.kind == ControlKind::Bitmap ||
+            control.kind == ControlKind::GroupBox || control.kind == ControlKind::Line ||
+            control.kind == ControlKind::Icon)
             widget->setFocusPolicy(Qt::NoFocus);
         widget->setVisible(!(control.style & kHidden));
     }
@@ -205,4 +205,4 @@ QPixmap BitmapResource(int number)
     return pixmap;
 }
 
-} // namespace platform
+}  // namespace platform

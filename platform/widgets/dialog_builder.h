@@ -27,6 +27,9 @@ QWidget* ControlById(const QWidget* host, int id);
 QPixmap BitmapResource(int number);
 
 // UTF-8 to the toolkit's string type.
-inline QString Qs(const std::string& text) { return QString::fromStdString(text); }
+inline QString Qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
-} // namespace platform
+}  // namespace platform

@@ -8,14 +8,23 @@
 namespace platform {
 namespace {
 
-bool IsPopup(const QWidget* window) { return window->windowType() == Qt::Popup; }
-bool IsMessageBox(const QWidget* window) { return qobject_cast<const QMessageBox*>(window) != nullptr; }
-bool IsFileDialog(const QWidget* window) { return qobject_cast<const QFileDialog*>(window) != nullptr; }
+bool IsPopup(const QWidget* window)
+{
+    return window->windowType() == Qt::Popup;
+}
+bool IsMessageBox(const QWidget* window)
+{
+    return qobject_cast<const QMessageBox*>(window) != nullptr;
+}
+bool IsFileDialog(const QWidget* window)
+{
+    return qobject_cast<const QFileDialog*>(window) != nullptr;
+}
 
 // The windows in which Enter does what it does in every other program.
 constexpr bool (*kWindowsKeepingEnter[])(const QWidget*) = {IsPopup, IsMessageBox, IsFileDialog};
 
-} // namespace
+}  // namespace
 
 bool IsEnterKey(const QEvent* event)
 {
@@ -37,4 +46,4 @@ bool EnterIsTheProgramsOwn(const QObject* target)
     return true;
 }
 
-} // namespace platform
+}  // namespace platform

@@ -19,4 +19,4 @@ bool IsEnterKey(const QEvent* event);
 // one of its widgets, where they are judged).
 bool EnterIsTheProgramsOwn(const QObject* target);
 
-} // namespace platform
+}  // namespace platform

@@ -26,7 +26,7 @@ void KeepTheCallersLines(QMessageBox& box)
     label->setMinimumWidth(label->sizeHint().width());
 }
 
-} // namespace
+}  // namespace
 
 void SetMessageBoxAnswerer(std::function<void(const MessageBoxCall&)> answerer)
 {
@@ -39,8 +39,8 @@ void MessageBox(QWidget* owner, const std::string& text, const std::string& capt
         Answerer()(MessageBoxCall{owner, text, caption, style});
         return;
     }
-    QMessageBox box(style & kMbIconStop ? QMessageBox::Critical : QMessageBox::NoIcon, Qs(caption), {},
-                    QMessageBox::Ok, owner);
+    QMessageBox box(style & kMbIconStop ? QMessageBox::Critical : QMessageBox::NoIcon, Qs(caption), {}, QMessageBox::Ok,
+                    owner);
     box.setFont(DialogFont());
     box.setTextFormat(Qt::PlainText);  // a message is never markup
     box.setText(Qs(text));
@@ -48,4 +48,4 @@ void MessageBox(QWidget* owner, const std::string& text, const std::string& capt
     box.exec();
 }
 
-} // namespace platform
+}  // namespace platform

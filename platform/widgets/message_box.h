@@ -26,4 +26,4 @@ void MessageBox(QWidget* owner, const std::string& text, const std::string& capt
 // window. Pass an empty function to show real boxes again.
 void SetMessageBoxAnswerer(std::function<void(const MessageBoxCall&)> answerer);
 
-} // namespace platform
+}  // namespace platform

@@ -60,7 +60,7 @@ QAccessibleInterface* AccessibleOf(const QString& className, QObject* object)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 PlainRadioButton::PlainRadioButton(const QString& text, QWidget* parent) : QRadioButton(text, parent)
 {
@@ -69,4 +69,4 @@ PlainRadioButton::PlainRadioButton(const QString& text, QWidget* parent) : QRadi
     (void)accessibleInstalled;
 }
 
-} // namespace platform
+}  // namespace platform

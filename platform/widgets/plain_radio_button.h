@@ -15,4 +15,4 @@ protected:
     void nextCheckState() override {}
 };
 
-} // namespace platform
+}  // namespace platform

@@ -34,4 +34,4 @@ void CPropertyPage::SetDlgItemText(int id, const std::string& text)
     SetControlText(GetDlgItem(id), text);
 }
 
-} // namespace platform
+}  // namespace platform

@@ -28,7 +28,10 @@ public:
 
     QWidget* GetDlgItem(int id) const;
     template <class T>
-    T* Item(int id) const { return qobject_cast<T*>(GetDlgItem(id)); }
+    T* Item(int id) const
+    {
+        return qobject_cast<T*>(GetDlgItem(id));
+    }
 
 protected:
     virtual bool OnInitDialog() { return true; }
@@ -39,4 +42,4 @@ private:
     DialogTemplate m_template;
 };
 
-} // namespace platform
+}  // namespace platform

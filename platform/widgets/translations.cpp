@@ -22,4 +22,4 @@ bool LoadToolkitTranslations()
     return QCoreApplication::installTranslator(translator);
 }
 
-} // namespace platform
+}  // namespace platform

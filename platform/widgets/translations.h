@@ -12,4 +12,4 @@ QString ToolkitTranslationFile();
 // the file is missing: the toolkit's texts then stay in English.
 bool LoadToolkitTranslations();
 
-} // namespace platform
+}  // namespace platform

@@ -25,18 +25,22 @@
 namespace benchtest {
 namespace {
 
-test_support::CommandRun Bench(const std::string& arguments) {
+test_support::CommandRun Bench(const std::string& arguments)
+{
     return test_support::RunShellCommand("'" IGNITION_BENCH "' " + arguments + " </dev/null");
 }
 
-int CsvLines(const std::filesystem::path& path) {
+int CsvLines(const std::filesystem::path& path)
+{
     std::ifstream in(path);
     int lines = 0;
-    for (std::string line; std::getline(in, line);) ++lines;
+    for (std::string line; std::getline(in, line);)
+        ++lines;
     return lines;
 }
 
-TEST(BenchReport, PassesOnTheWizardsFolderAndWritesPlotAndTable) {
+TEST(BenchReport, PassesOnTheWizardsFolderAndWritesPlotAndTable)
+{
     const TempDir dir;
     const std::filesystem::path folder = dir.path() / "IGN_0001";
     MakeProject(folder);
@@ -50,19 +54,22 @@ TEST(BenchReport, PassesOnTheWizardsFolderAndWritesPlotAndTable) {
     EXPECT_EQ(CsvLines(folder / "BENCH.csv"), static_cast<int>(1 + 3 * speeds));
 }
 
-TEST(BenchReport, OneWrongTableEntryFailsNamingTheSpeed) {
+TEST(BenchReport, OneWrongTableEntryFailsNamingTheSpeed)
+{
     const TempDir dir;
     MakeProject(dir.path());
     picsim::ProgramWords image = picsim::ReadIntelHexFile(dir / "IGNITION.HEX");
     const SparkTable table = *BuildSparkTable(DefaultCurves().curve1);
-    image[bench::TableAddress(bench::CurveRole::Curve1) + 1 + 54] = static_cast<std::uint16_t>(0x3400 | (table[54] - 3));
+    image[bench::TableAddress(bench::CurveRole::Curve1) + 1 + 54] =
+        static_cast<std::uint16_t>(0x3400 | (table[54] - 3));
     std::ofstream(dir / "IGNITION.HEX", std::ios::binary) << IntelHexText(image);
     const test_support::CommandRun run = Bench("--report '" + dir.path().string() + "' --step 500");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("Характеристика 1, 3000 об/мин: искра"), std::string::npos) << run.output;
 }
 
-TEST(BenchReport, BadArgumentsAndUnusableFoldersExitWithTwo) {
+TEST(BenchReport, BadArgumentsAndUnusableFoldersExitWithTwo)
+{
     const TempDir dir;
     MakeProject(dir.path());
     std::filesystem::remove(dir / "IGNITION.HEX");
@@ -85,14 +92,16 @@ TEST(BenchReport, BadArgumentsAndUnusableFoldersExitWithTwo) {
     }
 }
 
-bench::CommandLine Line(const std::filesystem::path& folder, int step) {
+bench::CommandLine Line(const std::filesystem::path& folder, int step)
+{
     bench::CommandLine line;
     line.folder = folder;
     line.settings.stepRpm = step;
     return line;
 }
 
-TEST(BenchWindow, ShowsTheFinishedSweepAndExportsIt) {
+TEST(BenchWindow, ShowsTheFinishedSweepAndExportsIt)
+{
     const TempDir dir;
     MakeProject(dir.path());
     CBenchDlg dialog(Line(dir.path(), 400));
@@ -123,7 +132,8 @@ TEST(BenchWindow, ShowsTheFinishedSweepAndExportsIt) {
     EXPECT_EQ(CsvLines(dir / "table.csv"), static_cast<int>(1 + 3 * speeds));
 }
 
-TEST(BenchWindow, StopEndsTheSweepEarly) {
+TEST(BenchWindow, StopEndsTheSweepEarly)
+{
     const TempDir dir;
     MakeProject(dir.path());
     CBenchDlg dialog(Line(dir.path(), 100));
@@ -136,7 +146,8 @@ TEST(BenchWindow, StopEndsTheSweepEarly) {
     EXPECT_TRUE(dialog.m_labelFindings->text().contains(QStringLiteral("прервана")));
 }
 
-TEST(BenchWindow, AFolderThatCannotBeReadIsShownInAMessageBox) {
+TEST(BenchWindow, AFolderThatCannotBeReadIsShownInAMessageBox)
+{
     const TempDir dir;
     MessageBoxRecorder boxes;
     CBenchDlg dialog(Line(dir.path(), 100));
@@ -146,5 +157,5 @@ TEST(BenchWindow, AFolderThatCannotBeReadIsShownInAMessageBox) {
     EXPECT_FALSE(dialog.Running());
 }
 
-} // namespace
-} // namespace benchtest
+}  // namespace
+}  // namespace benchtest

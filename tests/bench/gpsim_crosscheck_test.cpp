@@ -67,7 +67,8 @@ using Inputs = std::map<int, std::vector<std::pair<std::uint64_t, bool>>>;
 
 // The events on a simulator's clock, each halfway between the tick before and
 // the tick that must see it; none while there is no clock yet.
-Inputs Place(const Waveform& w, const Clock& clock) {
+Inputs Place(const Waveform& w, const Clock& clock)
+{
     Inputs placed;
     for (const TickEvent& e : w.events)
         if (e.tick < static_cast<long>(clock.size()))
@@ -75,34 +76,43 @@ Inputs Place(const Waveform& w, const Clock& clock) {
     return placed;
 }
 
-long TickOf(const Clock& clock, std::uint64_t cycle) {
+long TickOf(const Clock& clock, std::uint64_t cycle)
+{
     return static_cast<long>(std::upper_bound(clock.begin(), clock.end(), cycle) - clock.begin()) - 1;
 }
 
 // Whether every event landed between the two ticks it was meant for.
-bool Landed(const Waveform& w, const Clock& placedOn, const Clock& ran) {
+bool Landed(const Waveform& w, const Clock& placedOn, const Clock& ran)
+{
     const Inputs placed = Place(w, placedOn);
     std::map<int, std::size_t> next;
     for (const TickEvent& e : w.events) {
         const auto& changes = placed.count(e.pin) ? placed.at(e.pin) : std::vector<std::pair<std::uint64_t, bool>>{};
         const std::size_t i = next[e.pin]++;
-        if (i >= changes.size() || TickOf(ran, changes[i].first) != e.tick - 1) return false;
+        if (i >= changes.size() || TickOf(ran, changes[i].first) != e.tick - 1)
+            return false;
     }
     return true;
 }
 
-std::uint64_t Length(const Waveform& w) { return static_cast<std::uint64_t>(w.ticks) * kCyclesPerTickBound + 2000; }
+std::uint64_t Length(const Waveform& w)
+{
+    return static_cast<std::uint64_t>(w.ticks) * kCyclesPerTickBound + 2000;
+}
 
 // The bench's simulator; a tick is referenced by the cycle its interrupt is taken.
-SimRun RunOurs(const picsim::ProgramWords& image, Chip chip, const Waveform& w, const Clock& clock) {
+SimRun RunOurs(const picsim::ProgramWords& image, Chip chip, const Waveform& w, const Clock& clock)
+{
     picsim::Pic14 pic(image, chip);
     SimRun run;
     pic.onInterrupt = [&](std::uint64_t) { run.clock.push_back(pic.Cycles()); };
     std::vector<std::tuple<std::uint64_t, int, bool>> inputs;
     for (const auto& [pin, changes] : Place(w, clock))
-        for (const auto& [cycle, level] : changes) inputs.emplace_back(cycle, pin, level);
+        for (const auto& [cycle, level] : changes)
+            inputs.emplace_back(cycle, pin, level);
     std::sort(inputs.begin(), inputs.end());
-    for (const auto& [pin, level] : w.initial) pic.SetInput(Port::B, pin, level);
+    for (const auto& [pin, level] : w.initial)
+        pic.SetInput(Port::B, pin, level);
     for (const auto& [cycle, pin, level] : inputs) {
         pic.RunUntil(cycle);
         pic.SetInput(Port::B, pin, level);
@@ -116,16 +126,18 @@ SimRun RunOurs(const picsim::ProgramWords& image, Chip chip, const Waveform& w, 
 // gpsim, scripted: the inputs as asynchronous stimuli on port B, a log of
 // every write to the ports and to TMR0. A tick is referenced by the write
 // that reloads TMR0 in the handler (the first write, at start-up, is not one).
-SimRun RunGpsim(const std::filesystem::path& folder, Chip chip, const Waveform& w, const Clock& clock) {
+SimRun RunGpsim(const std::filesystem::path& folder, Chip chip, const Waveform& w, const Clock& clock)
+{
     const Inputs placed = Place(w, clock);
     std::ostringstream script;
     script << "processor " << (chip == Chip::Pic16F84 ? "p16f84" : "p16f628") << "\nload IGNITION.HEX\n";
     for (const auto& [pin, level] : w.initial) {
         script << "stimulus asynchronous_stimulus\ninitial_state " << level << "\nstart_cycle 0\n{ 1, " << level;
         if (placed.count(pin))
-            for (const auto& [cycle, to] : placed.at(pin)) script << ", " << cycle << ", " << to;
-        script << " }\nname in" << pin << "\nend\nnode n" << pin << "\nattach n" << pin << " in" << pin << " portb" << pin
-               << "\n";
+            for (const auto& [cycle, to] : placed.at(pin))
+                script << ", " << cycle << ", " << to;
+        script << " }\nname in" << pin << "\nend\nnode n" << pin << "\nattach n" << pin << " in" << pin << " portb"
+               << pin << "\n";
     }
     script << "log on run.log\nlog w porta\nlog w portb\nlog w tmr0\nbreak c " << Length(w) << "\nrun\nquit\n";
     std::ofstream(folder / "run.stc") << script.str();
@@ -138,17 +150,21 @@ SimRun RunGpsim(const std::filesystem::path& folder, Chip chip, const Waveform& 
     std::uint64_t cycle = 0;
     for (std::string line; std::getline(log, line);) {
         std::smatch m;
-        if (std::regex_search(line, m, header)) cycle = std::stoull(m[1], nullptr, 16);
+        if (std::regex_search(line, m, header))
+            cycle = std::stoull(m[1], nullptr, 16);
         else if (std::regex_search(line, m, wrote))
-            writes.emplace_back(cycle, std::stoi(m[2], nullptr, 16), static_cast<std::uint8_t>(std::stoi(m[1], nullptr, 16)));
+            writes.emplace_back(cycle, std::stoi(m[2], nullptr, 16),
+                                static_cast<std::uint8_t>(std::stoi(m[1], nullptr, 16)));
     }
     SimRun run;
     bool startupReload = true;
     for (const auto& [at, reg, value] : writes)
-        if (reg == picsim::reg::TMR0 && !std::exchange(startupReload, false)) run.clock.push_back(at);
+        if (reg == picsim::reg::TMR0 && !std::exchange(startupReload, false))
+            run.clock.push_back(at);
     std::array<int, 2> latch{-1, -1};
     for (const auto& [at, reg, value] : writes) {
-        if (reg != picsim::reg::PORTA && reg != picsim::reg::PORTB) continue;
+        if (reg != picsim::reg::PORTA && reg != picsim::reg::PORTB)
+            continue;
         const int port = reg == picsim::reg::PORTA ? 0 : 1;
         for (int bit = 0; bit < 8; ++bit)
             if (latch[port] >= 0 && ((latch[port] ^ value) >> bit & 1))
@@ -162,11 +178,13 @@ SimRun RunGpsim(const std::filesystem::path& folder, Chip chip, const Waveform& 
 // run places the events on the clock of the run before, and the clock only
 // changes after an event that landed wrong, so this settles.
 template <class Simulate>
-SimRun Settle(const Waveform& w, Simulate simulate) {
+SimRun Settle(const Waveform& w, Simulate simulate)
+{
     Clock clock;
     for (int attempt = 0; attempt < 20; ++attempt) {
         SimRun run = simulate(clock);
-        if (!clock.empty() && Landed(w, clock, run.clock)) return run;
+        if (!clock.empty() && Landed(w, clock, run.clock))
+            return run;
         clock = run.clock;
     }
     ADD_FAILURE() << "the events never landed in their ticks";
@@ -174,21 +192,25 @@ SimRun Settle(const Waveform& w, Simulate simulate) {
 }
 
 // The coil and LED edges of the compared ticks; start-up settings excluded.
-std::vector<Edge> UnitEdges(const SimRun& run, long ticks) {
+std::vector<Edge> UnitEdges(const SimRun& run, long ticks)
+{
     std::vector<Edge> out;
     for (const Edge& e : run.edges) {
         const auto [tick, port, bit, level] = e;
         const bool unitPin = (port == 0 && bit == 2) || (port == 1 && (bit == 2 || bit == 3));
-        if (unitPin && tick >= 0 && tick < ticks) out.push_back(e);
+        if (unitPin && tick >= 0 && tick < ticks)
+            out.push_back(e);
     }
     return out;
 }
 
 // Three speeds, then a long stop in which SELECT2 is grounded, then the
 // middle speed again on the other table.
-Waveform Tour(bool metal) {
+Waveform Tour(bool metal)
+{
     Waveform w;
-    for (const int pin : kInputPins) w.initial[pin] = true;
+    for (const int pin : kInputPins)
+        w.initial[pin] = true;
     w.initial[kSensorPin] = bench::SensorLevel(false, metal);
     long t = 20;
     auto passages = [&](int in, int out, int count) {
@@ -209,9 +231,11 @@ Waveform Tour(bool metal) {
 }
 
 // The regular tick length: the most common distance between two ticks.
-std::uint64_t TickLength(const Clock& clock) {
+std::uint64_t TickLength(const Clock& clock)
+{
     std::map<std::uint64_t, int> counts;
-    for (std::size_t i = 1; i < clock.size(); ++i) ++counts[clock[i] - clock[i - 1]];
+    for (std::size_t i = 1; i < clock.size(); ++i)
+        ++counts[clock[i] - clock[i - 1]];
     return std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
 }
 
@@ -221,8 +245,10 @@ struct Config {
 
 class GpsimCrossCheck : public ::testing::TestWithParam<Config> {};
 
-TEST_P(GpsimCrossCheck, SameEdgesInTheSameTicks) {
-    if (std::string(GPSIM_PROGRAM).empty()) GTEST_SKIP() << "gpsim is not installed (apt-get install gpsim)";
+TEST_P(GpsimCrossCheck, SameEdgesInTheSameTicks)
+{
+    if (std::string(GPSIM_PROGRAM).empty())
+        GTEST_SKIP() << "gpsim is not installed (apt-get install gpsim)";
     const Config config = GetParam();
     const TempDir folder;
     MakeProject(folder.path(), {config.mcu, config.modulator, NONE, NONE});
@@ -247,5 +273,5 @@ INSTANTIATE_TEST_SUITE_P(Bench, GpsimCrossCheck,
                                     (info.param.modulator == 0 ? "_metal" : "_space");
                          });
 
-} // namespace
-} // namespace benchtest
+}  // namespace
+}  // namespace benchtest

@@ -12,11 +12,18 @@
 
 namespace benchtest {
 
-WizardSettings DefaultSettings() { return {0, 0, ENGINE_STOP, WARMING_SPARK}; }
+WizardSettings DefaultSettings()
+{
+    return {0, 0, ENGINE_STOP, WARMING_SPARK};
+}
 
-CurveChoice DefaultCurves() { return {g_PresetAngleIndex[1], g_PresetAngleIndex[0], g_PresetAngleIndex[2]}; }
+CurveChoice DefaultCurves()
+{
+    return {g_PresetAngleIndex[1], g_PresetAngleIndex[0], g_PresetAngleIndex[2]};
+}
 
-void MakeProject(const std::filesystem::path& folder, const WizardSettings& settings, const CurveChoice& curves) {
+void MakeProject(const std::filesystem::path& folder, const WizardSettings& settings, const CurveChoice& curves)
+{
     std::filesystem::create_directories(folder);
     CurveState curveDefault, curve1, curve2;
     for (auto [state, indexes] : {std::pair{&curveDefault, &curves.curveDefault}, std::pair{&curve1, &curves.curve1},
@@ -27,7 +34,8 @@ void MakeProject(const std::filesystem::path& folder, const WizardSettings& sett
     // The presets the indexes come from, where they do, as the curve page stores them.
     for (CurveState* state : {&curveDefault, &curve1, &curve2})
         for (int k = 0; k < kPresetCount; ++k)
-            if (g_PresetAngleIndex[k] == state->m_nAngleIndex) state->m_nPreset = k;
+            if (g_PresetAngleIndex[k] == state->m_nAngleIndex)
+                state->m_nPreset = k;
     std::tm when{};
     when.tm_year = 124;
     when.tm_mon = 2;
@@ -35,12 +43,15 @@ void MakeProject(const std::filesystem::path& folder, const WizardSettings& sett
     const std::string source = (folder / "IGNITION.ASM").string();
     if (WriteIgnitionSource(source, settings, {&curveDefault, &curve1, &curve2}, when) != 1)
         throw std::runtime_error("the source writer failed");
-    const test_support::CommandRun run =
-        test_support::RunShellCommand("'" GPASM_PROGRAM "' -q IGNITION.ASM && mv IGNITION.hex IGNITION.HEX && rm -f IGNITION.cod IGNITION.lst", folder);
-    if (run.status != 0) throw std::runtime_error("gpasm failed:\n" + run.output);
+    const test_support::CommandRun run = test_support::RunShellCommand(
+        "'" GPASM_PROGRAM "' -q IGNITION.ASM && mv IGNITION.hex IGNITION.HEX && rm -f IGNITION.cod IGNITION.lst",
+        folder);
+    if (run.status != 0)
+        throw std::runtime_error("gpasm failed:\n" + run.output);
 }
 
-std::string IntelHexText(const picsim::ProgramWords& words) {
+std::string IntelHexText(const picsim::ProgramWords& words)
+{
     std::string text;
     auto record = [&](std::uint32_t address, int type, const std::vector<std::uint8_t>& data) {
         std::uint8_t sum = static_cast<std::uint8_t>(data.size() + (address >> 8) + address + type);
@@ -65,4 +76,4 @@ std::string IntelHexText(const picsim::ProgramWords& words) {
     return text;
 }
 
-} // namespace benchtest
+}  // namespace benchtest

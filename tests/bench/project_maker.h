@@ -30,4 +30,4 @@ void MakeProject(const std::filesystem::path& folder, const WizardSettings& sett
 // The image as an Intel HEX text (INHX8M), as the assembler writes it.
 std::string IntelHexText(const picsim::ProgramWords& words);
 
-} // namespace benchtest
+}  // namespace benchtest

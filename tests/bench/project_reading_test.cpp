@@ -27,12 +27,15 @@ struct GeneratedCase {
     std::uint16_t lastSectorCnt;
 };
 
-TEST(ProjectReading, ReadsWhatTheWizardWrote) {
+TEST(ProjectReading, ReadsWhatTheWizardWrote)
+{
+    // clang-format off
     const GeneratedCase cases[] = {
         {DefaultSettings(), picsim::Chip::Pic16F84, true, FunctionKind::EngineStop, FunctionKind::WarmingSpark, 0, 0, 0x16},
         {{1, 1, PROTECT_2000, OVERRUN_6000}, picsim::Chip::Pic16F628, false, FunctionKind::Protect, FunctionKind::Overrun, 83, 27, 0x26},
         {{0, 1, OVERRUN_3000, NONE}, picsim::Chip::Pic16F84, false, FunctionKind::Overrun, FunctionKind::None, 55, 0, 0x16},
     };
+    // clang-format on
     for (const GeneratedCase& c : cases) {
         SCOPED_TRACE(c.settings.Function1);
         const TempDir folder;
@@ -58,14 +61,19 @@ TEST(ProjectReading, ReadsWhatTheWizardWrote) {
         EXPECT_EQ(load.project->functions[1], c.settings.Function2);
         const auto table = bench::ImageTable(load.project->image, bench::TableAddress(bench::CurveRole::Curve2));
         const SparkTable expected = *BuildSparkTable(curves.curve2);
-        for (int i = 0; i < kSparkTableSize; ++i) EXPECT_EQ(table[i], expected[i]) << i;
+        for (int i = 0; i < kSparkTableSize; ++i)
+            EXPECT_EQ(table[i], expected[i]) << i;
     }
 }
 
-void Write(const std::filesystem::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void Write(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 // Replaces the first occurrence of a text in the folder's IGNITION.ASM.
-void Edit(const std::filesystem::path& folder, const std::string& from, const std::string& to) {
+void Edit(const std::filesystem::path& folder, const std::string& from, const std::string& to)
+{
     std::string source = test_support::ReadWholeFile(folder / "IGNITION.ASM");
     const std::size_t at = source.find(from);
     ASSERT_NE(at, std::string::npos) << from;
@@ -79,7 +87,9 @@ struct BrokenCase {
     const char* says;
 };
 
-TEST(ProjectReading, BrokenFoldersSayWhichFileAndWhat) {
+TEST(ProjectReading, BrokenFoldersSayWhichFileAndWhat)
+{
+    // clang-format off
     const BrokenCase cases[] = {
         {"no HEX", [](const auto& f) { std::filesystem::remove(f / "IGNITION.HEX"); }, "IGNITION.HEX", "файла нет"},
         {"HEX that is text", [](const auto& f) { Write(f / "IGNITION.HEX", "Hello\n"); }, "IGNITION.HEX", "Intel HEX"},
@@ -98,6 +108,7 @@ TEST(ProjectReading, BrokenFoldersSayWhichFileAndWhat) {
         {"RAM map without the passage count", [](const auto& f) { Edit(f, "LastSectorCnt ", "Renamed "); },
          "IGNITION.ASM", "LastSectorCnt"},
     };
+    // clang-format on
     const TempDir made;
     MakeProject(made.path());
     for (const BrokenCase& c : cases) {
@@ -113,7 +124,8 @@ TEST(ProjectReading, BrokenFoldersSayWhichFileAndWhat) {
     EXPECT_NE(bench::LoadProject(made.path() / "IGN_0404").message.find("не найдена"), std::string::npos);
 }
 
-TEST(ProjectReading, NewestProjectFolderByNumber) {
+TEST(ProjectReading, NewestProjectFolderByNumber)
+{
     const TempDir dir;
     for (const char* name : {"IGN_0002", "IGN_0010", "IGN_0003", "IGN_12", "IGN_00100"})
         std::filesystem::create_directory(dir.path() / name);
@@ -123,5 +135,5 @@ TEST(ProjectReading, NewestProjectFolderByNumber) {
     EXPECT_FALSE(bench::NewestProjectFolder(empty.path()));
 }
 
-} // namespace
-} // namespace benchtest
+}  // namespace
+}  // namespace benchtest

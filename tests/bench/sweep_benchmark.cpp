@@ -19,7 +19,9 @@ struct Figures {
     std::uint64_t instructions = 0;
 };
 
-Figures Measure(const picsim::ProgramWords& image, const bench::FirmwareFacts& facts, const bench::SweepSettings& settings) {
+Figures Measure(const picsim::ProgramWords& image, const bench::FirmwareFacts& facts,
+                const bench::SweepSettings& settings)
+{
     const auto start = std::chrono::steady_clock::now();
     const bench::SweepResult result = bench::RunSweep(image, facts, settings);
     Figures f;
@@ -27,28 +29,34 @@ Figures Measure(const picsim::ProgramWords& image, const bench::FirmwareFacts& f
     f.instructions = result.instructions;
     auto add = [&f](const std::vector<bench::SpeedRow>& rows) {
         for (const bench::SpeedRow& row : rows)
-            for (const bench::PassageRecord& p : row.passages) f.simulatedSeconds += (p.passage.end - p.passage.entry) / 1e6;
+            for (const bench::PassageRecord& p : row.passages)
+                f.simulatedSeconds += (p.passage.end - p.passage.entry) / 1e6;
     };
-    for (const bench::CurveRun& run : result.curves) add(run.rows);
-    for (const bench::FunctionRun& run : result.functions) add(run.rows);
+    for (const bench::CurveRun& run : result.curves)
+        add(run.rows);
+    for (const bench::FunctionRun& run : result.functions)
+        add(run.rows);
     return f;
 }
 
-void Print(const char* name, const bench::SweepSettings& s, const Figures& f, double reference) {
-    std::printf("%-34s %3zu speeds x %2d passages: %6.3f s wall, %6.1f s engine time (%5.1fx real time), "
-                "%6.1f M instructions, %5.1f M instructions/s, %.2fx the first row's time\n",
-                name, bench::SweepSpeeds(s).size(), s.settlePassages + s.recordPassages, f.seconds,
-                f.simulatedSeconds, f.simulatedSeconds / f.seconds, f.instructions / 1e6,
-                f.instructions / 1e6 / f.seconds, f.seconds / reference);
+void Print(const char* name, const bench::SweepSettings& s, const Figures& f, double reference)
+{
+    std::printf(
+        "%-34s %3zu speeds x %2d passages: %6.3f s wall, %6.1f s engine time (%5.1fx real time), "
+        "%6.1f M instructions, %5.1f M instructions/s, %.2fx the first row's time\n",
+        name, bench::SweepSpeeds(s).size(), s.settlePassages + s.recordPassages, f.seconds, f.simulatedSeconds,
+        f.simulatedSeconds / f.seconds, f.instructions / 1e6, f.instructions / 1e6 / f.seconds, f.seconds / reference);
 }
 
-} // namespace
+}  // namespace
 
-int main() {
+int main()
+{
     const TempDir folder;
     benchtest::MakeProject(folder.path());
     const picsim::ProgramWords image = picsim::ReadIntelHexFile(folder / "IGNITION.HEX");
-    bench::FirmwareFacts facts = *bench::ReadFirmwareFacts(test_support::ReadWholeFile(folder.path() / "IGNITION.ASM")).facts;
+    bench::FirmwareFacts facts =
+        *bench::ReadFirmwareFacts(test_support::ReadWholeFile(folder.path() / "IGNITION.ASM")).facts;
     const bench::FirmwareFacts withFunctions = facts;
     facts.functions = {};
 

@@ -26,10 +26,13 @@ struct EngineCase {
     double periodUs;   // 720 / cylinders degrees
 };
 
-TEST(EngineModel, EdgeTimes) {
+TEST(EngineModel, EdgeTimes)
+{
+    // clang-format off
     const EngineCase cases[] = {
         {1000, 4, 10000, 30000}, {6000, 8, 10000.0 / 6, 2500}, {600, 2, 100000.0 / 6, 100000}, {3000, 6, 10000.0 / 3, 20000.0 / 3},
     };
+    // clang-format on
     for (const EngineCase& c : cases) {
         SCOPED_TRACE(c.rpm);
         bench::EngineModel engine(c.cylinders, 500);
@@ -52,17 +55,21 @@ TEST(EngineModel, EdgeTimes) {
     EXPECT_TRUE(bench::SensorLevel(false, false));
 }
 
-bench::RoleTables Rebuilt(const CurveChoice& c) {
+bench::RoleTables Rebuilt(const CurveChoice& c)
+{
     return {*BuildSparkTable(c.curveDefault), *BuildSparkTable(c.curve1), *BuildSparkTable(c.curve2)};
 }
 
-bench::BenchProject Load(const std::filesystem::path& folder) {
+bench::BenchProject Load(const std::filesystem::path& folder)
+{
     bench::ProjectLoad load = bench::LoadProject(folder);
-    if (!load.project) throw std::runtime_error(load.message);
+    if (!load.project)
+        throw std::runtime_error(load.message);
     return std::move(*load.project);
 }
 
-TEST(Sweep, GeneratedFirmwarePassesForEveryCylinderCount) {
+TEST(Sweep, GeneratedFirmwarePassesForEveryCylinderCount)
+{
     const TempDir folder;
     MakeProject(folder.path(), {1, 1, NONE, NONE});
     const bench::BenchProject project = Load(folder.path());
@@ -74,7 +81,8 @@ TEST(Sweep, GeneratedFirmwarePassesForEveryCylinderCount) {
         const bench::SweepResult sweep = bench::RunSweep(project.image, project.facts, settings);
         const bench::Verdict verdict = bench::Judge(project.image, Rebuilt(DefaultCurves()), sweep);
         EXPECT_TRUE(verdict.passed);
-        for (const std::string& finding : verdict.findings) ADD_FAILURE() << finding;
+        for (const std::string& finding : verdict.findings)
+            ADD_FAILURE() << finding;
         ASSERT_EQ(sweep.curves.size(), 3u);
         for (const bench::CurveRun& run : sweep.curves) {
             EXPECT_EQ(run.rows.size(), bench::SweepSpeeds(settings).size());
@@ -88,7 +96,8 @@ TEST(Sweep, GeneratedFirmwarePassesForEveryCylinderCount) {
     }
 }
 
-TEST(Sweep, RealisedAdvanceStaysNearTheLabelsWhereTheSparkIsTimed) {
+TEST(Sweep, RealisedAdvanceStaysNearTheLabelsWhereTheSparkIsTimed)
+{
     const TempDir folder;
     MakeProject(folder.path());
     const bench::BenchProject project = Load(folder.path());
@@ -100,7 +109,8 @@ TEST(Sweep, RealisedAdvanceStaysNearTheLabelsWhereTheSparkIsTimed) {
     for (const bench::CurveRun& run : sweep.curves) {
         for (const bench::SpeedRow& row : run.rows) {
             const bench::TargetPoint* target = bench::TargetAt(targets[static_cast<int>(run.role)], row.rpm);
-            if (!target || !target->degrees || !row.advanceMean || *row.advanceLow < 0) continue;
+            if (!target || !target->degrees || !row.advanceMean || *row.advanceLow < 0)
+                continue;
             // Ahead of the label by the detection delay and the shorter index
             // the firmware measures, never by more than a few degrees.
             EXPECT_GT(*row.advanceMean - *target->degrees, 0) << CurveName(run.role) << " " << row.rpm;
@@ -111,7 +121,8 @@ TEST(Sweep, RealisedAdvanceStaysNearTheLabelsWhereTheSparkIsTimed) {
     EXPECT_GE(compared, 15);
 }
 
-TEST(Sweep, OneWrongTableEntryFailsAtTheSpeedThatMeetsIt) {
+TEST(Sweep, OneWrongTableEntryFailsAtTheSpeedThatMeetsIt)
+{
     const TempDir folder;
     MakeProject(folder.path());
     bench::BenchProject project = Load(folder.path());
@@ -132,7 +143,8 @@ TEST(Sweep, OneWrongTableEntryFailsAtTheSpeedThatMeetsIt) {
     ASSERT_GE(verdict.findings.size(), 2u);
     EXPECT_EQ(verdict.findings[0].rfind("Характеристика по умолчанию: таблица", 0), 0u) << verdict.findings[0];
     EXPECT_NE(verdict.findings[0].find("индекс 81"), std::string::npos) << verdict.findings[0];
-    EXPECT_EQ(verdict.findings[1].rfind("Характеристика по умолчанию, 2000 об/мин: искра", 0), 0u) << verdict.findings[1];
+    EXPECT_EQ(verdict.findings[1].rfind("Характеристика по умолчанию, 2000 об/мин: искра", 0), 0u)
+        << verdict.findings[1];
     // Only passages that looked entry 81 up fail: at 2000 rpm, and at most the
     // first passage after it, whose count was still measured at 2000 rpm.
     for (std::size_t i = 1; i < verdict.findings.size(); ++i)
@@ -140,7 +152,8 @@ TEST(Sweep, OneWrongTableEntryFailsAtTheSpeedThatMeetsIt) {
     EXPECT_LE(verdict.findings.size(), 3u);
 }
 
-TEST(Sweep, FunctionsActAtTheFirstSpeedWhoseCountReachesTheirLimit) {
+TEST(Sweep, FunctionsActAtTheFirstSpeedWhoseCountReachesTheirLimit)
+{
     const TempDir folder;
     MakeProject(folder.path(), {0, 0, OVERRUN_3000, PROTECT_2000});
     const bench::BenchProject project = Load(folder.path());
@@ -163,5 +176,5 @@ TEST(Sweep, FunctionsActAtTheFirstSpeedWhoseCountReachesTheirLimit) {
     EXPECT_EQ(sweep.functions[1].rows.back().rpm, sweep.functions[1].actsAtRpm);
 }
 
-} // namespace
-} // namespace benchtest
+}  // namespace
+}  // namespace benchtest

@@ -19,7 +19,7 @@ struct PointCase {
 };
 
 constexpr PointCase kPoints[kSpeedPointCount] = {
-    {1000, 50, 166}, {2000, 50, 83}, {3000, 40, 55}, {4000, 34, 41}, {5000, 29, 33},
+    {1000, 50, 166}, {2000, 50, 83}, {3000, 40, 55}, {4000, 34, 41},  {5000, 29, 33},
     {6000, 25, 28},  {7000, 21, 24}, {8000, 18, 21}, {10000, 14, 17},
 };
 
@@ -77,10 +77,9 @@ TEST(AngleTables, NoneIsOptionZeroFrom5000RpmOnlyAndZeroIsTheSparkAtN4)
 
 // The spark values each preset selects, 1000 rpm first.
 constexpr int kPresetValues[kPresetCount][kSpeedPointCount] = {
-    {156, 62, 31, 19, 14, 11, 9, 0, 0},   {153, 52, 23, 13, 8, 5, 4, 0, 0},
-    {144, 40, 15, 7, 4, 3, 2, 0, 0},      {137, 45, 28, 14, 6, 1, 0, 0, 0},
-    {150, 63, 34, 20, 13, 10, 0, 0, 0},   {141, 62, 37, 25, 19, 15, 12, 10, 7},
-    {139, 47, 28, 18, 13, 10, 8, 6, 4},   {134, 54, 30, 19, 14, 11, 9, 7, 5},
+    {156, 62, 31, 19, 14, 11, 9, 0, 0}, {153, 52, 23, 13, 8, 5, 4, 0, 0},   {144, 40, 15, 7, 4, 3, 2, 0, 0},
+    {137, 45, 28, 14, 6, 1, 0, 0, 0},   {150, 63, 34, 20, 13, 10, 0, 0, 0}, {141, 62, 37, 25, 19, 15, 12, 10, 7},
+    {139, 47, 28, 18, 13, 10, 8, 6, 4}, {134, 54, 30, 19, 14, 11, 9, 7, 5},
 };
 
 TEST(Presets, SelectTheirValuesAndKeepEveryPointAboveANonePointNone)
@@ -103,4 +102,4 @@ TEST(Presets, SelectTheirValuesAndKeepEveryPointAboveANonePointNone)
     EXPECT_STREQ(g_strAngles6000[g_PresetAngleIndex[3][5]], "49.3");
 }
 
-} // namespace
+}  // namespace

@@ -6,7 +6,7 @@ namespace {
 
 constexpr double kPercent[kGraphPointCount] = {6.0, 9.2, 19.0, 28.8, 38.8, 48.6, 58.4, 68.2, 78.2, 91.0};
 
-} // namespace
+}  // namespace
 
 TEST(CurveGraphColumns, AtTheLayoutsOwnFontTheyAreWholePixelsPerPercentOfThePlot)
 {

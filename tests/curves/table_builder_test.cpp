@@ -30,7 +30,8 @@ std::vector<std::string> SplitLines(const std::string& text)
 // The tables of all eight presets, 240 lines each, preset 0 first.
 TEST(TableText, EveryPresetGivesItsTableByteForByte)
 {
-    const std::vector<std::string> lines = SplitLines(test_support::ReadWholeFile(CURVES_FIXTURES "/preset_tables.txt"));
+    const std::vector<std::string> lines =
+        SplitLines(test_support::ReadWholeFile(CURVES_FIXTURES "/preset_tables.txt"));
     ASSERT_EQ(lines.size(), std::size_t{kPresetCount * kSparkTableSize});
     for (int k = 0; k < kPresetCount; ++k) {
         SCOPED_TRACE(g_strPresetNames[k]);
@@ -80,7 +81,9 @@ TEST(SparkTable, EdgeCases)
 {
     const EdgeCase cases[] = {
         // "-1.5", "0.0" ... and "нет" from 5000 rpm: everything from the 5000 rpm segment down is 0.
-        {"first options", {0, 0, 0, 0, 0, 0, 0, 0, 0}, {{0, 0}, {33, 0}, {40, 0}, {41, 37}, {55, 51}, {83, 79}, {166, 166}}},
+        {"first options",
+         {0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {{0, 0}, {33, 0}, {40, 0}, {41, 37}, {55, 51}, {83, 79}, {166, 166}}},
         // 10000 rpm at "42.4": its own entry counts, the closing segment stays 0.
         {"10000 rpm at 42.4", {0, 0, 0, 0, 1, 1, 1, 1, 13}, {{16, 1}, {15, 0}, {0, 0}, {21, 17}, {17, 5}}},
         // A rising segment truncates toward the value at its slower end (30 at count 83).
@@ -120,4 +123,4 @@ TEST(SparkTable, RefusesAnOptionThePointDoesNotHave)
     EXPECT_EQ(BuildTableText(cases[0]), "");
 }
 
-} // namespace
+}  // namespace

@@ -24,23 +24,26 @@ constexpr std::uint16_t kRetlw = 0x3400;
 // Every settings record that the pages can produce: two controllers, two
 // shutters, and the function pairs that the functions page lets through
 // (different codes, or both "none").
-std::vector<WizardSettings> AllowedSettings() {
+std::vector<WizardSettings> AllowedSettings()
+{
     std::vector<WizardSettings> all;
     for (int mcu = 0; mcu < 2; ++mcu)
         for (int modulator = 0; modulator < 2; ++modulator)
             for (int f1 = NONE; f1 <= OVERRUN_6000; ++f1)
                 for (int f2 = NONE; f2 <= OVERRUN_6000; ++f2)
-                    if (f1 != f2 || f1 == NONE) all.push_back({mcu, modulator, f1, f2});
+                    if (f1 != f2 || f1 == NONE)
+                        all.push_back({mcu, modulator, f1, f2});
     return all;
 }
 
-std::string Describe(const WizardSettings& s) {
-    return "McuType " + std::to_string(s.McuType) + ", ModulatorType " +
-           std::to_string(s.ModulatorType) + ", Function1 " + std::to_string(s.Function1) +
-           ", Function2 " + std::to_string(s.Function2);
+std::string Describe(const WizardSettings& s)
+{
+    return "McuType " + std::to_string(s.McuType) + ", ModulatorType " + std::to_string(s.ModulatorType) +
+           ", Function1 " + std::to_string(s.Function1) + ", Function2 " + std::to_string(s.Function2);
 }
 
-TEST(FirmwareAssembly, EveryAllowedChoiceAssemblesWithTheBodyBelowTheTables) {
+TEST(FirmwareAssembly, EveryAllowedChoiceAssemblesWithTheBodyBelowTheTables)
+{
     const TestCurves curves = DistinctPresetCurves();
     const struct {
         std::uint32_t address;
@@ -93,9 +96,11 @@ TEST(FirmwareAssembly, EveryAllowedChoiceAssemblesWithTheBodyBelowTheTables) {
     std::printf("highest end address of the body: 0x%04X (%s)\n", highestEnd, highestAt.c_str());
 }
 
-std::vector<std::string> BodyLines() {
+std::vector<std::string> BodyLines()
+{
     const auto text = platform::FindEmbeddedText(220);
-    if (!text) return {};
+    if (!text)
+        return {};
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text->size()) {
@@ -110,7 +115,8 @@ std::vector<std::string> BodyLines() {
     return lines;
 }
 
-TEST(FirmwareBodyText, FollowsTheLayoutOfTheFirmwareTexts) {
+TEST(FirmwareBodyText, FollowsTheLayoutOfTheFirmwareTexts)
+{
     const std::vector<std::string> lines = BodyLines();
     ASSERT_FALSE(lines.empty());
     std::vector<std::string> sections;
@@ -144,13 +150,12 @@ TEST(FirmwareBodyText, FollowsTheLayoutOfTheFirmwareTexts) {
             }
         }
     }
-    EXPECT_EQ(sections, (std::vector<std::string>{"Вектор сброса", "Вектор прерываний", "Interrupt",
-                                                  "Start", "CalculateSparkTime"}));
-    for (const char* label : {"Interrupt", "_SensorIn", "_SensorActive", "_Out", "_SensorOut",
-                              "_SensorIdle", "_ExitInterrupt", "Start", "_MainLoop",
-                              "CalculateSparkTime"})
+    EXPECT_EQ(sections, (std::vector<std::string>{"Вектор сброса", "Вектор прерываний", "Interrupt", "Start",
+                                                  "CalculateSparkTime"}));
+    for (const char* label : {"Interrupt", "_SensorIn", "_SensorActive", "_Out", "_SensorOut", "_SensorIdle",
+                              "_ExitInterrupt", "Start", "_MainLoop", "CalculateSparkTime"})
         EXPECT_EQ(std::count(lines.begin(), lines.end(), label), 1) << label;
 }
 
-} // namespace
-} // namespace fwtest
+}  // namespace
+}  // namespace fwtest

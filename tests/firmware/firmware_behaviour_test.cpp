@@ -6,15 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <string>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "tests/firmware/firmware_build.h"
 #include "simulator/pic14_sim.h"
+#include "tests/firmware/firmware_build.h"
 
 namespace fwtest {
 namespace {
@@ -22,10 +22,10 @@ namespace {
 // Pins of the ignition unit.
 constexpr int kSensorPin = 1, kCoilPin = 2, kCoilNPin = 3, kLedNPin = 2;
 constexpr int kFunc1Pin = 4, kFunc2Pin = 5, kSelect1Pin = 6, kSelect2Pin = 7;
-constexpr int kFilterTicks = 3;            // ticks of a new sensor level before it counts
-constexpr int kInputFilterPasses = 255;    // main-loop passes of a new FUNC/SELECT level
-constexpr int kCountLimit = 239;           // the passage count stops here
-constexpr unsigned kCoilOffValue = 0x60;   // idle switch-off threshold, high byte
+constexpr int kFilterTicks = 3;           // ticks of a new sensor level before it counts
+constexpr int kInputFilterPasses = 255;   // main-loop passes of a new FUNC/SELECT level
+constexpr int kCountLimit = 239;          // the passage count stops here
+constexpr unsigned kCoilOffValue = 0x60;  // idle switch-off threshold, high byte
 constexpr unsigned kWarmingCoilTime = 0x32;
 
 struct Figures {
@@ -35,15 +35,18 @@ struct Figures {
     double idleSeconds = 0;
     double warmingSparksPerSecond = 0;
     std::vector<std::string> haltRows;
-    ~Figures() {
-        std::printf("worst-case interrupt handler: %llu cycles; pCOIL = pCOIL_N for at most %llu cycles; "
-                    "tick period: %.2f us; idle switch-off: %.2f s; plug warming: %.1f sparks/s\n",
-                    static_cast<unsigned long long>(longestHandler),
-                    static_cast<unsigned long long>(longestCoilAgreement), tickMicroseconds, idleSeconds,
-                    warmingSparksPerSecond);
-        if (haltRows.empty()) return;
+    ~Figures()
+    {
+        std::printf(
+            "worst-case interrupt handler: %llu cycles; pCOIL = pCOIL_N for at most %llu cycles; "
+            "tick period: %.2f us; idle switch-off: %.2f s; plug warming: %.1f sparks/s\n",
+            static_cast<unsigned long long>(longestHandler), static_cast<unsigned long long>(longestCoilAgreement),
+            tickMicroseconds, idleSeconds, warmingSparksPerSecond);
+        if (haltRows.empty())
+            return;
         std::printf("%-20s %10s %12s %16s\n", "protection halt", "trip tick", "last spark", "expected");
-        for (const std::string& row : haltRows) std::printf("%s\n", row.c_str());
+        for (const std::string& row : haltRows)
+            std::printf("%s\n", row.c_str());
     }
 } g_figures;
 
@@ -55,20 +58,22 @@ public:
                    std::uint8_t ramFill = 0)
         : m_fw(AssembleFirmware(settings, curves)),
           m_pic(m_fw.words, settings.McuType == 0 ? Chip::Pic16F84 : Chip::Pic16F628, ramFill),
-          m_metal(settings.ModulatorType == 0),
-          m_mainLoop(static_cast<std::uint16_t>(m_fw.Symbol("_MainLoop"))),
-          m_ports(static_cast<std::uint16_t>(m_fw.Symbol("Ports"))) {
+          m_metal(settings.ModulatorType == 0), m_mainLoop(static_cast<std::uint16_t>(m_fw.Symbol("_MainLoop"))),
+          m_ports(static_cast<std::uint16_t>(m_fw.Symbol("Ports")))
+    {
         EXPECT_EQ(m_fw.assemblerStatus, 0) << m_fw.assemblerOutput;
         SetElement(false);
         m_pic.onInterrupt = [this](std::uint64_t tick) {
             m_tickStart.push_back(m_pic.Cycles());
             m_passesAtTick.push_back(m_pic.Executions(m_mainLoop));
             m_portsAtTick.push_back(m_pic.File(m_ports));
-            if (element) SetElement(element(tick));
+            if (element)
+                SetElement(element(tick));
         };
     }
 
-    ~Bench() {
+    ~Bench()
+    {
         // Never a lost tick or a watchdog reset, and the coil outputs never
         // show the same level for longer than one instruction cycle.
         EXPECT_EQ(m_pic.LostOverflows(), 0u);
@@ -83,19 +88,24 @@ public:
     // Longest stretch, in instruction cycles, in which pCOIL and pCOIL_N had
     // the same level, from the moment start-up makes them outputs (until
     // then both read high as undriven inputs).
-    std::uint64_t LongestCoilAgreement() const {
+    std::uint64_t LongestCoilAgreement() const
+    {
         bool levels[2] = {true, true};
         bool driven = false;
         std::uint64_t since = 0, longest = 0;
         for (const PinChange& c : m_pic.PinChanges()) {
-            if (c.port != Port::B || (c.bit != kCoilPin && c.bit != kCoilNPin)) continue;
+            if (c.port != Port::B || (c.bit != kCoilPin && c.bit != kCoilNPin))
+                continue;
             const bool agreed = driven && levels[0] == levels[1];
             levels[c.bit == kCoilPin ? 0 : 1] = c.level;
             driven = true;
-            if (levels[0] == levels[1] && !agreed) since = c.cycle;
-            if (levels[0] != levels[1] && agreed) longest = std::max(longest, c.cycle - since);
+            if (levels[0] == levels[1] && !agreed)
+                since = c.cycle;
+            if (levels[0] != levels[1] && agreed)
+                longest = std::max(longest, c.cycle - since);
         }
-        if (driven && levels[0] == levels[1]) longest = std::max(longest, m_pic.Cycles() - since);
+        if (driven && levels[0] == levels[1])
+            longest = std::max(longest, m_pic.Cycles() - since);
         return longest;
     }
 
@@ -106,22 +116,25 @@ public:
 
     // Runs until the handlers of `count` more ticks have finished: it stops
     // as the next tick is taken (or when the chip stops taking ticks).
-    void RunTicks(std::uint64_t count) {
+    void RunTicks(std::uint64_t count)
+    {
         const std::uint64_t target = m_pic.InterruptCount() + count;
         const std::uint64_t limit = m_pic.Cycles() + count * 200 + 1000;
-        while (m_pic.InterruptCount() <= target && m_pic.Cycles() < limit) m_pic.Step();
+        while (m_pic.InterruptCount() <= target && m_pic.Cycles() < limit)
+            m_pic.Step();
     }
-    void RunSeconds(double seconds) {
-        m_pic.RunFor(static_cast<std::uint64_t>(seconds * Pic14::kCyclesPerSecond));
-    }
+    void RunSeconds(double seconds) { m_pic.RunFor(static_cast<std::uint64_t>(seconds * Pic14::kCyclesPerSecond)); }
 
     // Tick during which a cycle fell (-1 before the first tick).
-    long TickAt(std::uint64_t cycle) const {
+    long TickAt(std::uint64_t cycle) const
+    {
         return static_cast<long>(std::upper_bound(m_tickStart.begin(), m_tickStart.end(), cycle) -
-                                 m_tickStart.begin()) - 1;
+                                 m_tickStart.begin()) -
+               1;
     }
     // Changes of an output pin as (tick, level), from the first tick on.
-    std::vector<std::pair<long, bool>> Changes(Port port, int pin) const {
+    std::vector<std::pair<long, bool>> Changes(Port port, int pin) const
+    {
         std::vector<std::pair<long, bool>> out;
         for (const PinChange& c : m_pic.PinChanges())
             if (c.port == port && c.bit == pin && TickAt(c.cycle) >= 0)
@@ -129,10 +142,12 @@ public:
         return out;
     }
     std::vector<std::pair<long, bool>> CoilChanges() const { return Changes(Port::B, kCoilPin); }
-    std::vector<PinChange> CoilEdges() const {
+    std::vector<PinChange> CoilEdges() const
+    {
         std::vector<PinChange> out;
         for (const PinChange& c : m_pic.PinChanges())
-            if (c.port == Port::B && c.bit == kCoilPin) out.push_back(c);
+            if (c.port == Port::B && c.bit == kCoilPin)
+                out.push_back(c);
         return out;
     }
     bool CoilOn() const { return m_pic.Pin(Port::B, kCoilPin); }
@@ -141,9 +156,11 @@ public:
     std::uint64_t PassesAtTick(long tick) const { return m_passesAtTick.at(tick); }
     // First tick from `from` on at whose start the filtered FUNC or SELECT
     // input on `pin` is active; -1 if none.
-    long ActiveFromTick(int pin, long from) const {
+    long ActiveFromTick(int pin, long from) const
+    {
         for (long t = from; t < static_cast<long>(m_portsAtTick.size()); ++t)
-            if (!((m_portsAtTick[t] >> pin) & 1)) return t;
+            if (!((m_portsAtTick[t] >> pin) & 1))
+                return t;
         return -1;
     }
     std::uint64_t TickCycle(long tick) const { return m_tickStart.at(tick); }
@@ -175,7 +192,8 @@ struct Schedule {
     std::uint64_t end;
 };
 
-Schedule Rotate(std::uint64_t start, const std::vector<Passage>& passages) {
+Schedule Rotate(std::uint64_t start, const std::vector<Passage>& passages)
+{
     Schedule s;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
     std::uint64_t t = start;
@@ -200,10 +218,12 @@ Schedule Rotate(std::uint64_t start, const std::vector<Passage>& passages) {
 // the exit the coil comes on again after count + spark time (239 for 0) ticks,
 // 256 more when the low byte of that sum is 0, unless the next entry comes first.
 std::vector<std::pair<long, bool>> ExpectedCoil(std::uint64_t start, const std::vector<Passage>& passages,
-                                                const SparkTable& table) {
+                                                const SparkTable& table)
+{
     std::vector<std::pair<long, bool>> out;
     auto change = [&](long tick, bool level) {
-        if (out.empty() ? level : out.back().second != level) out.emplace_back(tick, level);
+        if (out.empty() ? level : out.back().second != level)
+            out.emplace_back(tick, level);
     };
     int sparkTime = 0;
     std::optional<long> pendingOn;
@@ -211,7 +231,8 @@ std::vector<std::pair<long, bool>> ExpectedCoil(std::uint64_t start, const std::
     for (const Passage& p : passages) {
         const long entry = t + kFilterTicks - 1;
         const long exit = entry + p.in;
-        if (pendingOn && *pendingOn < entry) change(*pendingOn, true);
+        if (pendingOn && *pendingOn < entry)
+            change(*pendingOn, true);
         change(entry, true);
         const int count = std::min(p.in - 1, kCountLimit);
         const bool timed = sparkTime != 0 && sparkTime <= count;
@@ -221,27 +242,30 @@ std::vector<std::pair<long, bool>> ExpectedCoil(std::uint64_t start, const std::
         sparkTime = table[count];
         t += p.in + p.out;
     }
-    if (pendingOn && *pendingOn < t) change(*pendingOn, true);  // before the run ends
+    if (pendingOn && *pendingOn < t)
+        change(*pendingOn, true);  // before the run ends
     return out;
 }
 
 // The coil changes up to and including the spark of passage `last`: all that
 // a run may show once nothing switches the coil on after that spark.
 std::vector<std::pair<long, bool>> ExpectedThroughSpark(std::uint64_t start, const std::vector<Passage>& passages,
-                                                        std::size_t last, const SparkTable& table) {
+                                                        std::size_t last, const SparkTable& table)
+{
     std::vector<std::pair<long, bool>> out =
         ExpectedCoil(start, {passages.begin(), passages.begin() + static_cast<long>(last) + 1}, table);
-    while (!out.empty() && out.back().second) out.pop_back();
+    while (!out.empty() && out.back().second)
+        out.pop_back();
     return out;
 }
 
 // Speeds from overflow to the "no timed spark" region, acceleration (a spark
 // time beyond the passage) and deceleration, long gaps so that the switch-on
 // delay runs out, a delay whose low byte is 0, and the lengths at the limit.
-const std::vector<Passage> kTour = {
-    {18, 600}, {18, 40}, {100, 400}, {100, 150}, {56, 80},  {56, 80},   {10, 15}, {10, 15},
-    {300, 400}, {300, 400}, {240, 300}, {239, 300}, {167, 200}, {167, 500}, {200, 100}, {42, 60},
-    {42, 60},   {42, 60},   {30, 45},   {30, 45},   {80, 120},  {80, 120}};
+const std::vector<Passage> kTour = {{18, 600},  {18, 40},   {100, 400}, {100, 150}, {56, 80},   {56, 80},
+                                    {10, 15},   {10, 15},   {300, 400}, {300, 400}, {240, 300}, {239, 300},
+                                    {167, 200}, {167, 500}, {200, 100}, {42, 60},   {42, 60},   {42, 60},
+                                    {30, 45},   {30, 45},   {80, 120},  {80, 120}};
 
 struct SelectCase {
     const char* name;
@@ -255,7 +279,8 @@ struct Config {
 
 class SparkTiming : public ::testing::TestWithParam<std::tuple<Config, SelectCase>> {};
 
-TEST_P(SparkTiming, FollowsTheSelectedTablePassageByPassage) {
+TEST_P(SparkTiming, FollowsTheSelectedTablePassageByPassage)
+{
     const auto& [config, select] = GetParam();
     const TestCurves curves = DistinctPresetCurves();
     const SparkTable tables[] = {BuildSparkTable(curves.curveDefault).value(), BuildSparkTable(curves.curve1).value(),
@@ -287,10 +312,8 @@ TEST_P(SparkTiming, FollowsTheSelectedTablePassageByPassage) {
 INSTANTIATE_TEST_SUITE_P(
     Firmware, SparkTiming,
     ::testing::Combine(::testing::Values(Config{0, 0}, Config{0, 1}, Config{1, 0}, Config{1, 1}),
-                       ::testing::Values(SelectCase{"none", false, false, 0},
-                                         SelectCase{"select1", true, false, 1},
-                                         SelectCase{"select2", false, true, 2},
-                                         SelectCase{"both", true, true, 1})),
+                       ::testing::Values(SelectCase{"none", false, false, 0}, SelectCase{"select1", true, false, 1},
+                                         SelectCase{"select2", false, true, 2}, SelectCase{"both", true, true, 1})),
     [](const auto& info) {
         const Config c = std::get<0>(info.param);
         return std::string(c.mcu == 0 ? "F84" : "F628") + (c.modulator == 0 ? "_metal_" : "_space_") +
@@ -298,23 +321,31 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // First tick at which the main loop has made `passes` more passes than at `tick`.
-long TickAfterPasses(const Bench& bench, long tick, std::uint64_t passes) {
+long TickAfterPasses(const Bench& bench, long tick, std::uint64_t passes)
+{
     const std::uint64_t target = bench.PassesAtTick(tick) + passes;
     long t = tick;
-    while (bench.PassesAtTick(t) < target) ++t;
+    while (bench.PassesAtTick(t) < target)
+        ++t;
     return t;
 }
 
-std::vector<long> RisingTicks(const Bench& bench) {
+std::vector<long> RisingTicks(const Bench& bench)
+{
     std::vector<long> out;
     for (const auto& [tick, level] : bench.CoilChanges())
-        if (level) out.push_back(tick);
+        if (level)
+            out.push_back(tick);
     return out;
 }
 
-const std::vector<Passage> Steady(int in, int out, int count) { return std::vector<Passage>(count, Passage{in, out}); }
+const std::vector<Passage> Steady(int in, int out, int count)
+{
+    return std::vector<Passage>(count, Passage{in, out});
+}
 
-TEST(SensorFilter, IgnoresOneAndTwoTickGlitchesAndTakesThreeTicks) {
+TEST(SensorFilter, IgnoresOneAndTwoTickGlitchesAndTakesThreeTicks)
+{
     const SparkTable table = BuildSparkTable(DistinctPresetCurves().curveDefault).value();
     const std::vector<Passage> tour = Steady(60, 90, 6);
     for (const bool duringPassage : {false, true}) {
@@ -334,15 +365,15 @@ TEST(SensorFilter, IgnoresOneAndTwoTickGlitchesAndTakesThreeTicks) {
                 EXPECT_NE(bench.CoilChanges(), ExpectedCoil(10, tour, table));
                 // Taken over at the glitch's third tick: the LED follows from the next tick.
                 const auto led = bench.Changes(Port::A, kLedNPin);
-                EXPECT_NE(std::find(led.begin(), led.end(),
-                                    std::make_pair(static_cast<long>(from) + 3, duringPassage)),
+                EXPECT_NE(std::find(led.begin(), led.end(), std::make_pair(static_cast<long>(from) + 3, duringPassage)),
                           led.end());
             }
         }
     }
 }
 
-TEST(TableSelection, ChangeCountsOnlyAfterTheInputFilter) {
+TEST(TableSelection, ChangeCountsOnlyAfterTheInputFilter)
+{
     // Default table at index 59 gives 28, Table2 gives another value: each
     // passage's spark shows which table the previous exit used.
     const TestCurves curves = DistinctPresetCurves();
@@ -362,18 +393,20 @@ TEST(TableSelection, ChangeCountsOnlyAfterTheInputFilter) {
     for (std::size_t k = 1; k + 1 < s.rawIn.size(); ++k) {
         const long previousExit = static_cast<long>(s.rawIn[k - 1]) + kFilterTicks - 1 + in;
         const long entry = static_cast<long>(s.rawIn[k]) + kFilterTicks - 1;
-        if (std::abs(previousExit - takenOver) <= 3) continue;  // the pass that takes it over
+        if (std::abs(previousExit - takenOver) <= 3)
+            continue;  // the pass that takes it over
         const int expected = previousExit < takenOver ? tableDefault[in - 1] : table2[in - 1];
         (previousExit < takenOver ? oldSeen : newSeen)++;
         const auto changes = bench.CoilChanges();
-        EXPECT_NE(std::find(changes.begin(), changes.end(), std::make_pair(entry + expected, false)),
-                  changes.end()) << "passage " << k;
+        EXPECT_NE(std::find(changes.begin(), changes.end(), std::make_pair(entry + expected, false)), changes.end())
+            << "passage " << k;
     }
     EXPECT_GT(oldSeen, 3);
     EXPECT_GT(newSeen, 3);
 }
 
-TEST(EngineStop, KeepsTheCoilOffFromPowerUpWhenActive) {
+TEST(EngineStop, KeepsTheCoilOffFromPowerUpWhenActive)
+{
     for (const bool grounded : {false, true}) {
         SCOPED_TRACE(grounded ? "grounded" : "open");
         Bench bench({0, 0, ENGINE_STOP, NONE});
@@ -391,7 +424,8 @@ TEST(EngineStop, KeepsTheCoilOffFromPowerUpWhenActive) {
     }
 }
 
-TEST(EngineStop, ActsAfterTheFilterAndReleases) {
+TEST(EngineStop, ActsAfterTheFilterAndReleases)
+{
     Bench bench({1, 1, NONE, ENGINE_STOP});
     const Schedule s = Rotate(10, Steady(50, 100, 40));
     bench.element = s.element;
@@ -405,8 +439,7 @@ TEST(EngineStop, ActsAfterTheFilterAndReleases) {
     const long stopped = TickAfterPasses(bench, ground, kInputFilterPasses + 1);
     const long resumed = TickAfterPasses(bench, release, kInputFilterPasses + 1);
     const std::vector<long> rising = RisingTicks(bench);
-    EXPECT_TRUE(std::none_of(rising.begin(), rising.end(),
-                             [&](long t) { return t > stopped && t < resumed; }));
+    EXPECT_TRUE(std::none_of(rising.begin(), rising.end(), [&](long t) { return t > stopped && t < resumed; }));
     EXPECT_TRUE(std::any_of(rising.begin(), rising.end(), [&](long t) { return t < ground; }));
     EXPECT_TRUE(std::any_of(rising.begin(), rising.end(), [&](long t) { return t > resumed; }));
 }
@@ -415,14 +448,15 @@ struct LimitCase {
     const char* name;
     FunctionCode function;
     int limit;
-    int count;      // passage count (in ticks after the entry tick)
+    int count;  // passage count (in ticks after the entry tick)
     bool grounded;
     bool expected;  // rev limit or protection acts
 };
 
 class SpeedLimits : public ::testing::TestWithParam<LimitCase> {};
 
-TEST_P(SpeedLimits, ActAtAndAboveTheirSpeedOnly) {
+TEST_P(SpeedLimits, ActAtAndAboveTheirSpeedOnly)
+{
     const LimitCase& c = GetParam();
     const bool protection = c.function == PROTECT_1500 || c.function == PROTECT_2000;
     Bench bench({1, 0, c.function, WARMING_SPARK});
@@ -440,7 +474,9 @@ TEST_P(SpeedLimits, ActAtAndAboveTheirSpeedOnly) {
         if (halted) {
             // Tripped as the second entry switched the coil on: that coil still
             // gets its spark at the table's moment, then nothing more.
-            EXPECT_EQ(bench.CoilChanges(), ExpectedThroughSpark(10, passages, 1, BuildSparkTable(DistinctPresetCurves().curveDefault).value()));
+            EXPECT_EQ(
+                bench.CoilChanges(),
+                ExpectedThroughSpark(10, passages, 1, BuildSparkTable(DistinctPresetCurves().curveDefault).value()));
             // Halted with the LED on and the coil off, still alive for the watchdog.
             bench.RunSeconds(0.5);
             EXPECT_TRUE(bench.LedOn());
@@ -453,20 +489,19 @@ TEST_P(SpeedLimits, ActAtAndAboveTheirSpeedOnly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Firmware, SpeedLimits,
-    ::testing::Values(LimitCase{"overrun_at", OVERRUN_3000, 55, 55, true, true},
-                      LimitCase{"overrun_above", OVERRUN_3000, 55, 54, true, true},
-                      LimitCase{"overrun_below", OVERRUN_3000, 55, 56, true, false},
-                      LimitCase{"overrun_off", OVERRUN_3000, 55, 40, false, false},
-                      LimitCase{"overrun6000_at", OVERRUN_6000, 28, 28, true, true},
-                      LimitCase{"overrun6000_below", OVERRUN_6000, 28, 29, true, false},
-                      LimitCase{"protect_at", PROTECT_2000, 83, 83, true, true},
-                      LimitCase{"protect_above", PROTECT_2000, 83, 70, true, true},
-                      LimitCase{"protect_below", PROTECT_2000, 83, 84, true, false},
-                      LimitCase{"protect_off", PROTECT_1500, 110, 60, false, false},
-                      LimitCase{"protect1500_at", PROTECT_1500, 110, 110, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Firmware, SpeedLimits,
+                         ::testing::Values(LimitCase{"overrun_at", OVERRUN_3000, 55, 55, true, true},
+                                           LimitCase{"overrun_above", OVERRUN_3000, 55, 54, true, true},
+                                           LimitCase{"overrun_below", OVERRUN_3000, 55, 56, true, false},
+                                           LimitCase{"overrun_off", OVERRUN_3000, 55, 40, false, false},
+                                           LimitCase{"overrun6000_at", OVERRUN_6000, 28, 28, true, true},
+                                           LimitCase{"overrun6000_below", OVERRUN_6000, 28, 29, true, false},
+                                           LimitCase{"protect_at", PROTECT_2000, 83, 83, true, true},
+                                           LimitCase{"protect_above", PROTECT_2000, 83, 70, true, true},
+                                           LimitCase{"protect_below", PROTECT_2000, 83, 84, true, false},
+                                           LimitCase{"protect_off", PROTECT_1500, 110, 60, false, false},
+                                           LimitCase{"protect1500_at", PROTECT_1500, 110, 110, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Protection tripped at each moment of a passage: the coil that is on keeps
 // its spark at the table's tick (or at the exit, or at the idle switch-off
@@ -478,10 +513,10 @@ enum class Moment { AfterSwitchOn, MidDwell, BeforeSpark, BeforeExitSpark, CoilO
 struct HaltCase {
     const char* name;
     WizardSettings settings;
-    int protectPin;       // the FUNC input that carries the protection
-    int warmingPin;       // a plug-warming input grounded all along, or -1
+    int protectPin;  // the FUNC input that carries the protection
+    int warmingPin;  // a plug-warming input grounded all along, or -1
     Moment moment;
-    std::uint8_t ramFill; // power-up RAM, the counters the firmware leaves as they are
+    std::uint8_t ramFill;  // power-up RAM, the counters the firmware leaves as they are
 };
 
 // Passages at and above the 2000 rpm limit; a slower one and then one so
@@ -492,7 +527,8 @@ constexpr std::size_t kSteadyPassage = 6, kExitSparkPassage = 8;
 
 class ProtectionHalt : public ::testing::TestWithParam<HaltCase> {};
 
-TEST_P(ProtectionHalt, WaitsForTheSparkOfTheCoilThatIsOn) {
+TEST_P(ProtectionHalt, WaitsForTheSparkOfTheCoilThatIsOn)
+{
     const HaltCase& c = GetParam();
     const SparkTable table = BuildSparkTable(DistinctPresetCurves().curveDefault).value();
     const std::uint64_t start = 10;
@@ -513,16 +549,27 @@ TEST_P(ProtectionHalt, WaitsForTheSparkOfTheCoilThatIsOn) {
     // Ticks within which the filtered input must turn active.
     long from = 0, to = 0;
     switch (c.moment) {
-    case Moment::AfterSwitchOn: from = entry + 1, to = entry + 3; break;
+    case Moment::AfterSwitchOn:
+        from = entry + 1, to = entry + 3;
+        break;
     case Moment::MidDwell:
-    case Moment::BeforeExitSpark: from = (entry + spark) / 2 - 2, to = (entry + spark) / 2 + 2; break;
-    case Moment::BeforeSpark: from = spark - 4, to = spark - 1; break;
-    case Moment::CoilOffOutside: from = exit + 10, to = switchOn - 10; break;
-    case Moment::StandingCoilOn: from = static_cast<long>(s.end) + 200, to = static_cast<long>(s.end) + 400; break;
+    case Moment::BeforeExitSpark:
+        from = (entry + spark) / 2 - 2, to = (entry + spark) / 2 + 2;
+        break;
+    case Moment::BeforeSpark:
+        from = spark - 4, to = spark - 1;
+        break;
+    case Moment::CoilOffOutside:
+        from = exit + 10, to = switchOn - 10;
+        break;
+    case Moment::StandingCoilOn:
+        from = static_cast<long>(s.end) + 200, to = static_cast<long>(s.end) + 400;
+        break;
     }
     const long aim = (from + to) / 2;
     auto setUp = [&](Bench& bench) {
-        if (c.warmingPin >= 0) bench.Ground(c.warmingPin, true);
+        if (c.warmingPin >= 0)
+            bench.Ground(c.warmingPin, true);
         bench.element = s.element;
     };
     // The run up to the trip does not depend on the input, so a first run
@@ -532,14 +579,16 @@ TEST_P(ProtectionHalt, WaitsForTheSparkOfTheCoilThatIsOn) {
         Bench reference(c.settings, DistinctPresetCurves(), c.ramFill);
         setUp(reference);
         reference.RunTicks(aim + 1);
-        while (reference.PassesAtTick(aim) - reference.PassesAtTick(ground) < kInputFilterPasses) --ground;
+        while (reference.PassesAtTick(aim) - reference.PassesAtTick(ground) < kInputFilterPasses)
+            --ground;
     }
     Bench bench(c.settings, DistinctPresetCurves(), c.ramFill);
     setUp(bench);
     bench.RunTicks(ground);
     bench.Ground(c.protectPin, true);
     bench.RunTicks(s.end + 500 - ground);
-    if (standing) bench.RunSeconds(4.0);
+    if (standing)
+        bench.RunSeconds(4.0);
     const long trip = bench.ActiveFromTick(c.protectPin, ground);
     ASSERT_GE(trip, from);
     ASSERT_LE(trip, to);
@@ -586,10 +635,18 @@ INSTANTIATE_TEST_SUITE_P(
         HaltCase{"coil_off_outside", {1, 0, PROTECT_2000, WARMING_SPARK}, kFunc1Pin, -1, Moment::CoilOffOutside, 0},
         // With the warming counter at 255 from power-up, warming would switch
         // the coil on in the very pass of the idle switch-off.
-        HaltCase{"standing_warming_1", {1, 0, WARMING_SPARK, PROTECT_2000}, kFunc2Pin, kFunc1Pin,
-                 Moment::StandingCoilOn, 0xFF},
-        HaltCase{"standing_warming_2", {0, 1, PROTECT_2000, WARMING_SPARK}, kFunc1Pin, kFunc2Pin,
-                 Moment::StandingCoilOn, 0xFF}),
+        HaltCase{"standing_warming_1",
+                 {1, 0, WARMING_SPARK, PROTECT_2000},
+                 kFunc2Pin,
+                 kFunc1Pin,
+                 Moment::StandingCoilOn,
+                 0xFF},
+        HaltCase{"standing_warming_2",
+                 {0, 1, PROTECT_2000, WARMING_SPARK},
+                 kFunc1Pin,
+                 kFunc2Pin,
+                 Moment::StandingCoilOn,
+                 0xFF}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Rounds of the engine turning, standing until the idle switch-off and plug
@@ -597,7 +654,8 @@ INSTANTIATE_TEST_SUITE_P(
 // the main loop. Every bench checks that the coil outputs never agree for
 // longer than one cycle; this run gives the main loop's coil writes the most
 // chances to be cut by an interrupt.
-TEST(CoilOutputs, StayInverseThroughWarmingRoundsAndTheHalt) {
+TEST(CoilOutputs, StayInverseThroughWarmingRoundsAndTheHalt)
+{
     struct Setup {
         WizardSettings settings;
         int warmingPin, protectPin;
@@ -629,7 +687,8 @@ TEST(CoilOutputs, StayInverseThroughWarmingRoundsAndTheHalt) {
     }
 }
 
-TEST(IdleSwitchOff, CoilGoesOffWhenTheEngineStandsAndWarmingFollows) {
+TEST(IdleSwitchOff, CoilGoesOffWhenTheEngineStandsAndWarmingFollows)
+{
     // Default functions: engine stop on FUNC1, plug warming on FUNC2 (grounded
     // all the time: it must do nothing while the engine turns).
     Bench bench({0, 0, ENGINE_STOP, WARMING_SPARK});
@@ -638,14 +697,16 @@ TEST(IdleSwitchOff, CoilGoesOffWhenTheEngineStandsAndWarmingFollows) {
     const Schedule s = Rotate(10, tour);
     bench.element = s.element;
     bench.RunTicks(s.end);
-    EXPECT_EQ(bench.CoilChanges(), ExpectedCoil(10, tour, BuildSparkTable(DistinctPresetCurves().curveDefault).value()));
+    EXPECT_EQ(bench.CoilChanges(),
+              ExpectedCoil(10, tour, BuildSparkTable(DistinctPresetCurves().curveDefault).value()));
     const long lastEntry = static_cast<long>(s.rawIn.back()) + kFilterTicks - 1;
     ASSERT_TRUE(bench.CoilOn());  // the switch-on delay has run out with the engine standing
 
     bench.RunSeconds(5.0);
     const auto edges = bench.CoilEdges();
-    const auto off = std::find_if(edges.begin(), edges.end(),
-                                  [&](const PinChange& c) { return !c.level && c.cycle > bench.TickCycle(lastEntry + 200); });
+    const auto off = std::find_if(edges.begin(), edges.end(), [&](const PinChange& c) {
+        return !c.level && c.cycle > bench.TickCycle(lastEntry + 200);
+    });
     ASSERT_NE(off, edges.end());
     const std::uint64_t passes = bench.PassesAtTick(bench.TickAt(off->cycle)) - bench.PassesAtTick(lastEntry);
     EXPECT_GE(passes, (kCoilOffValue - 1) * 256);
@@ -666,14 +727,16 @@ TEST(IdleSwitchOff, CoilGoesOffWhenTheEngineStandsAndWarmingFollows) {
     g_figures.warmingSparksPerSecond = static_cast<double>(warming.size() / 2) / span;
 }
 
-TEST(IdleSwitchOff, NoWarmingWhileTheEngineTurns) {
+TEST(IdleSwitchOff, NoWarmingWhileTheEngineTurns)
+{
     Bench bench({1, 1, WARMING_SPARK, NONE});
     bench.Ground(kFunc1Pin, true);
     const std::vector<Passage> tour = Steady(200, 400, 40);  // slow, but turning
     const Schedule s = Rotate(10, tour);
     bench.element = s.element;
     bench.RunTicks(s.end);
-    EXPECT_EQ(bench.CoilChanges(), ExpectedCoil(10, tour, BuildSparkTable(DistinctPresetCurves().curveDefault).value()));
+    EXPECT_EQ(bench.CoilChanges(),
+              ExpectedCoil(10, tour, BuildSparkTable(DistinctPresetCurves().curveDefault).value()));
 }
 
 }  // namespace

@@ -13,11 +13,13 @@
 
 namespace fwtest {
 
-TestCurves DistinctPresetCurves() {
+TestCurves DistinctPresetCurves()
+{
     return {g_PresetAngleIndex[1], g_PresetAngleIndex[3], g_PresetAngleIndex[5]};
 }
 
-std::uint32_t AssembledFirmware::Symbol(const std::string& name) const {
+std::uint32_t AssembledFirmware::Symbol(const std::string& name) const
+{
     static const std::regex row(R"(^(\S+)\s+([0-9A-F]{8})\s*$)");
     std::istringstream lines(listing);
     std::string line;
@@ -28,16 +30,19 @@ std::uint32_t AssembledFirmware::Symbol(const std::string& name) const {
     throw std::out_of_range("no symbol " + name + " in the listing");
 }
 
-ProgramWords AssembleSnippet(const std::string& source) {
+ProgramWords AssembleSnippet(const std::string& source)
+{
     const TempDir folder;
     std::ofstream(folder.path() / "snippet.asm", std::ios::binary) << source;
     const test_support::CommandRun run =
         test_support::RunShellCommand("'" GPASM_PROGRAM "' -o snippet.hex snippet.asm", folder.path());
-    if (run.status != 0) throw std::runtime_error("gpasm failed:\n" + run.output);
+    if (run.status != 0)
+        throw std::runtime_error("gpasm failed:\n" + run.output);
     return ReadIntelHexFile(folder / "snippet.hex");
 }
 
-AssembledFirmware AssembleFirmware(const WizardSettings& settings, const TestCurves& curves) {
+AssembledFirmware AssembleFirmware(const WizardSettings& settings, const TestCurves& curves)
+{
     CurveState curveDefault, curve1, curve2;
     curveDefault.m_strTable = BuildTableText(curves.curveDefault);
     curve1.m_strTable = BuildTableText(curves.curve1);
@@ -55,9 +60,10 @@ AssembledFirmware AssembleFirmware(const WizardSettings& settings, const TestCur
         test_support::RunShellCommand("'" GPASM_PROGRAM "' -o IGNITION.hex IGNITION.ASM", folder.path());
     result.assemblerStatus = run.status;
     result.assemblerOutput = std::move(run.output);
-    if (result.assemblerStatus == 0) result.words = ReadIntelHexFile(folder / "IGNITION.hex");
+    if (result.assemblerStatus == 0)
+        result.words = ReadIntelHexFile(folder / "IGNITION.hex");
     result.listing = test_support::ReadWholeFile(folder.path() / "IGNITION.lst");
     return result;
 }
 
-} // namespace fwtest
+}  // namespace fwtest

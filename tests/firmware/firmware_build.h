@@ -26,11 +26,11 @@ struct TestCurves {
 TestCurves DistinctPresetCurves();
 
 struct AssembledFirmware {
-    bool written = false;     // the writer reported success
-    int assemblerStatus = -1; // gpasm's exit status
+    bool written = false;      // the writer reported success
+    int assemblerStatus = -1;  // gpasm's exit status
     std::string assemblerOutput;
-    ProgramWords words;       // the HEX image; empty when assembling failed
-    std::string listing;      // gpasm's listing file
+    ProgramWords words;   // the HEX image; empty when assembling failed
+    std::string listing;  // gpasm's listing file
 
     // Value of a label or symbol from the listing's symbol table; throws
     // std::out_of_range when the listing has no such symbol.
@@ -47,4 +47,4 @@ constexpr std::uint32_t kTable1Address = 0x0100;
 constexpr std::uint32_t kTable2Address = 0x0200;
 constexpr std::uint32_t kTableDefaultAddress = 0x0300;
 
-} // namespace fwtest
+}  // namespace fwtest

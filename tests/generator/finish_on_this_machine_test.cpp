@@ -104,7 +104,7 @@ private:
     CurveState m_curves[3];
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(FinishOnThisMachine, TwoRunsAtOnceEachGetAFolderAndAnIntactSourceOfTheirOwn)
 {
@@ -136,9 +136,10 @@ TEST_F(FinishOnThisMachine, TwoRunsAtOnceEachGetAFolderAndAnIntactSourceOfTheirO
         EXPECT_TRUE(fs::is_empty(work.path()));
         claimsLost += shells[0].claimsLost + shells[1].claimsLost;
     }
-    std::printf("%d pairs of Finish runs started at once; in %d of them both found IGN_0001 free and the "
-                "later creator moved on to the next number\n",
-                kPairs, claimsLost);
+    std::printf(
+        "%d pairs of Finish runs started at once; in %d of them both found IGN_0001 free and the "
+        "later creator moved on to the next number\n",
+        kPairs, claimsLost);
 }
 
 TEST_F(FinishOnThisMachine, AnAssemblerThatLeavesNoImageIsReportedAndTheProjectStays)
@@ -152,7 +153,7 @@ TEST_F(FinishOnThisMachine, AnAssemblerThatLeavesNoImageIsReportedAndTheProjectS
         const char* what;
         std::function<void(const fs::path& work)> put;
         const char* message;
-        const char* printedEnd;  // how the message ends; null when the assembler printed nothing
+        const char* printedEnd;                        // how the message ends; null when the assembler printed nothing
         std::initializer_list<const char*> path = {};  // PATH holds only these, when any
     };
     const Case cases[] = {
@@ -171,8 +172,11 @@ TEST_F(FinishOnThisMachine, AnAssemblerThatLeavesNoImageIsReportedAndTheProjectS
          },
          kAssemblerNotStartedMessage, nullptr},
         {"a script without #!", script("echo started > started\n", runnable), kAssemblerNotStartedMessage, nullptr},
-        {"a Windows program without wine", script("MZ\x90 not really a program", runnable),
-         kAssemblerNotStartedMessage, nullptr, {"sh"}},
+        {"a Windows program without wine",
+         script("MZ\x90 not really a program", runnable),
+         kAssemblerNotStartedMessage,
+         nullptr,
+         {"sh"}},
         {"errors in the source",
          script("#!/bin/sh\nfor i in 1 2 3 4 5 6 7 8 9 10 11 12; do echo \"error $i\"; done\n"
                 "echo 'on stderr' >&2\nexit 1\n",
@@ -180,7 +184,8 @@ TEST_F(FinishOnThisMachine, AnAssemblerThatLeavesNoImageIsReportedAndTheProjectS
          kAssemblerFailedMessage,
          "IGN_0001/IGNITION.LOG):\nerror 4\nerror 5\nerror 6\nerror 7\nerror 8\nerror 9\nerror 10\nerror 11\n"
          "error 12\non stderr"},
-        {"the stand-in without gputils", [](const fs::path& work) { fs::copy_file(MPASM_ADAPTER, work / "MPASM.EXE"); },
+        {"the stand-in without gputils",
+         [](const fs::path& work) { fs::copy_file(MPASM_ADAPTER, work / "MPASM.EXE"); },
          kAssemblerFailedMessage,
          "IGN_0001/IGNITION.LOG):\nMPASM.EXE: gpasm not found; install gputils (apt-get install gputils)",
          {"env", "bash", "basename", "dirname", "rm", "mv"}},

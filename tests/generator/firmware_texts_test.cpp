@@ -22,10 +22,16 @@ std::vector<std::string> Lines(int number)
     return lines;
 }
 
-std::size_t Width(const std::string& utf8) { return platform::Cp1251Width(utf8).value_or(0); }
+std::size_t Width(const std::string& utf8)
+{
+    return platform::Cp1251Width(utf8).value_or(0);
+}
 
 // Column (in cp1251 characters) at which `part` starts in the line.
-std::size_t Column(const std::string& line, std::size_t byteOffset) { return Width(line.substr(0, byteOffset)); }
+std::size_t Column(const std::string& line, std::size_t byteOffset)
+{
+    return Width(line.substr(0, byteOffset));
+}
 
 const struct {
     int number;
@@ -112,6 +118,7 @@ std::map<std::string, std::string> Symbols(int number)
 
 TEST(FirmwareTexts, DefineWhatTheRestOfTheSourceUses)
 {
+    // clang-format off
     const struct {
         int number;
         const char* name;
@@ -133,6 +140,7 @@ TEST(FirmwareTexts, DefineWhatTheRestOfTheSourceUses)
         {218, "bOverrun2", "Flags,5"}, {218, "bSelect2_n", "Ports,7"}, {219, "TmpW", "0x20"},
         {219, "WarmingCnt", "0x30"},  {219, "bSens", "Ports,1"},
     };
+    // clang-format on
     std::map<int, std::map<std::string, std::string>> symbols;
     for (const auto& t : kTexts)
         symbols[t.number] = Symbols(t.number);
@@ -164,4 +172,4 @@ TEST(FirmwareTexts, RamMapsDifferOnlyByTheirBase)
     EXPECT_EQ(moved, 17);
 }
 
-} // namespace
+}  // namespace

@@ -39,10 +39,7 @@ public:
     explicit RecordingShell(std::string currentDir) : m_currentDir(std::move(currentDir)) {}
 
     std::string CurrentDirectory() override { return m_currentDir; }
-    bool PathExists(const std::string& path) override
-    {
-        return !invisible.contains(path) && m_system.PathExists(path);
-    }
+    bool PathExists(const std::string& path) override { return !invisible.contains(path) && m_system.PathExists(path); }
     platform::NewFolder CreateFolder(const std::string& path) override
     {
         events.push_back("create " + Relative(path));
@@ -65,8 +62,8 @@ public:
                                                     const platform::Folder& outputFolder,
                                                     const std::string& outputName) override
     {
-        events.push_back("start " + program + " " + parameters + " > " + Relative(outputFolder.Path()) + "/"
-                         + outputName);
+        events.push_back("start " + program + " " + parameters + " > " + Relative(outputFolder.Path()) + "/" +
+                         outputName);
         if (!assembler.starts)
             return std::nullopt;
         m_looks = 0;
@@ -111,7 +108,7 @@ std::map<std::string, std::string> Contents(const fs::path& folder)
     std::map<std::string, std::string> contents;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         const std::string name = fs::relative(entry.path(), folder).string();
-        contents[name] = entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string()
+        contents[name] = entry.is_symlink()        ? "-> " + fs::read_symlink(entry.path()).string()
                          : entry.is_regular_file() ? ReadWholeFile(entry.path())
                                                    : "folder";
     }
@@ -176,9 +173,10 @@ TEST_F(GenerateProjectSteps, AnAssemblerThatLeavesNoImageIsReportedWithTheEndOfW
         printed += "IGNITION.ASM:" + std::to_string(line) + ": error\r\n";
     printed += "\tlast\x1b[0m\r\n\r\n";
     const std::string heading = "\n\nПоследние строки вывода компилятора (IGN_0001/IGNITION.LOG):\n";
-    const std::string shown = "IGNITION.ASM:6: error\nIGNITION.ASM:7: error\nIGNITION.ASM:8: error\n"
-                              "IGNITION.ASM:9: error\nIGNITION.ASM:10: error\nIGNITION.ASM:11: error\n"
-                              "IGNITION.ASM:12: error\nIGNITION.ASM:13: error\nIGNITION.ASM:14: error\n\tlast [0m";
+    const std::string shown =
+        "IGNITION.ASM:6: error\nIGNITION.ASM:7: error\nIGNITION.ASM:8: error\n"
+        "IGNITION.ASM:9: error\nIGNITION.ASM:10: error\nIGNITION.ASM:11: error\n"
+        "IGNITION.ASM:12: error\nIGNITION.ASM:13: error\nIGNITION.ASM:14: error\n\tlast [0m";
     struct Case {
         const char* what;
         RecordingShell::Assembler assembler;
@@ -189,9 +187,11 @@ TEST_F(GenerateProjectSteps, AnAssemblerThatLeavesNoImageIsReportedWithTheEndOfW
         {"not started", {false, 0, false, ""}, kAssemblerNotStartedMessage, 0},
         {"ended without the image, silent", {true, 3, false, ""}, kAssemblerFailedMessage, 3},
         {"ended without the image", {true, 3, false, printed}, kAssemblerFailedMessage + heading + shown, 3},
-        {"still running", {true, -1, true, "working\n"},
+        {"still running",
+         {true, -1, true, "working\n"},
          "Не удалось создать файл прошивки микроконтроллера IGNITION.HEX,\n"
-         "т.к. программа компилятор MPASM.EXE всё ещё работает спустя 60 с." + heading + "working",
+         "т.к. программа компилятор MPASM.EXE всё ещё работает спустя 60 с." +
+             heading + "working",
          kAssemblerLimitMs / kAssemblerPollMs},
     };
     for (const Case& c : cases) {
@@ -203,7 +203,8 @@ TEST_F(GenerateProjectSteps, AnAssemblerThatLeavesNoImageIsReportedWithTheEndOfW
 
         EXPECT_EQ(Run(), c.message);
 
-        std::vector<std::string> expected = {"create IGN_0001", "sleep 500", "sleep 1000",
+        std::vector<std::string> expected = {
+            "create IGN_0001", "sleep 500", "sleep 1000",
             "start MPASM.EXE /e- /l- /q+ .\\IGN_0001\\ignition > IGN_0001/IGNITION.LOG"};
         expected.insert(expected.end(), c.looksWaited, "sleep 100");
         expected.insert(expected.end(), {"delete IGN_0001/IGNITION.COD", "sleep 500", "open IGN_0001"});
@@ -217,7 +218,7 @@ TEST_F(GenerateProjectSteps, AFolderThatAnotherRunCreatesFirstIsLeftToIt)
     shell.takenMeanwhile = {"IGN_0001", "IGN_0002"};
     EXPECT_EQ(Run(), std::string(kNoAssemblerMessage));
     const std::vector<std::string> expected = {"create IGN_0001", "create IGN_0002", "create IGN_0003",
-                                               "sleep 500", "sleep 1000", "open IGN_0003"};
+                                               "sleep 500",       "sleep 1000",      "open IGN_0003"};
     EXPECT_EQ(shell.events, expected);
     EXPECT_TRUE(fs::is_empty(dir / "IGN_0001"));
     EXPECT_TRUE(fs::is_empty(dir / "IGN_0002"));
@@ -228,8 +229,8 @@ TEST_F(GenerateProjectSteps, AFolderSwappedForALinkWritesNothingThroughItAndStar
 {
     struct Case {
         const char* what;
-        int pause;          // the pause during which the swap happens
-        bool keepOurs;      // renamed away (it stays this run's own) rather than removed
+        int pause;      // the pause during which the swap happens
+        bool keepOurs;  // renamed away (it stays this run's own) rather than removed
     };
     const Case cases[] = {
         {"removed after creation", 500, false},
@@ -292,4 +293,4 @@ TEST_F(GenerateProjectSteps, AnUnknownCurrentDirectoryCreatesNothingAnywhere)
     EXPECT_TRUE(lost.events.empty());
 }
 
-} // namespace
+}  // namespace

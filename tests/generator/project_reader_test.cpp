@@ -152,6 +152,7 @@ TEST(ProjectReader, TextsStandingAtTwoPlacesResolveTowardsThePreset)
         Indexes indexes;
         int point;
     };
+    // clang-format off
     const Case cases[] = {
         {"the preset's own index of a doubled label", "P", labels("5.0", "5.0", 0), CurveLabelFault::kNone, 0,
          {1, 1, 1, 1, 1, 1, 1, 1, 1}, -1},
@@ -168,6 +169,7 @@ TEST(ProjectReader, TextsStandingAtTwoPlacesResolveTowardsThePreset)
         {"an angle after \"нет\"", "R", {"0.0", "0.0", "0.0", "0.0", "0.0", "нет", "5.0", "нет", "нет"},
          CurveLabelFault::kOptionAfterNone, 0, {}, 6},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const CurveFromLabels read = CurveFromSummaryLabels(c.preset, c.labels, tables);
@@ -315,6 +317,7 @@ TEST(ProjectReaderFiles, FolderOrFileWhateverTheSpellingOfTheName)
         const char* fragment;     // empty when the choices are read
         const char* named;        // what the message names, relative to the temporary folder
     };
+    // clang-format off
     const Case cases[] = {
         {"project folder", {{"IGNITION.ASM", good}}, "IGN_0007", "", ""},
         {"the file itself", {{"IGNITION.ASM", good}}, "IGN_0007/IGNITION.ASM", "", ""},
@@ -329,6 +332,7 @@ TEST(ProjectReaderFiles, FolderOrFileWhateverTheSpellingOfTheName)
         {"a broken source in the folder", {{"IGNITION.ASM", good.substr(0, 5000)}}, "IGN_0007",
          "не заканчивается строкой «END»", "IGN_0007/IGNITION.ASM"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const TempDir dir;
@@ -366,4 +370,4 @@ TEST(ProjectReaderFiles, NotAFileOrFarTooLarge)
     EXPECT_NE(big.message.find("слишком велик"), std::string::npos) << big.message;
 }
 
-} // namespace
+}  // namespace

@@ -53,6 +53,7 @@ struct ScalarCase {
 
 TEST(SettingsSummary, ScalarValuesAndOutOfRangeValues)
 {
+    // clang-format off
     const ScalarCase cases[] = {
         {"PIC16F628", {1, 0, 1, 2}, "PIC16F84 и", "PIC16F628 и"},
         {"cut-out shutter", {0, 1, 1, 2}, "МЕТАЛЛИЧЕСКИЙ ЛЕПЕСТОК", "ВЫРЕЗ В МЕТАЛЛЕ"},
@@ -69,6 +70,7 @@ TEST(SettingsSummary, ScalarValuesAndOutOfRangeValues)
         {"Function1 10", {0, 0, 10, 2}, "ДВИГАТЕЛЬ-СТОП\n\n", "\n"},
         {"Function2 -1", {0, 0, 1, -1}, "ПРОГРЕВ СВЕЧЕЙ\n", ""},
     };
+    // clang-format on
     const StartCurves curves;
     for (const ScalarCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,8 +85,8 @@ TEST(SettingsSummary, ScalarValuesAndOutOfRangeValues)
 TEST(SettingsSummary, CurvesShowTheirPresetAndNineFields)
 {
     StartCurves curves;
-    curves.curve1 = {5, g_PresetAngleIndex[5], {}};                 // "№6 ИЖ": all nine points set
-    curves.curve2 = {3, {0, 0, 0, 0, 0, 0, 0, 0, 0}, {}};           // chosen by hand after preset 3
+    curves.curve1 = {5, g_PresetAngleIndex[5], {}};        // "№6 ИЖ": all nine points set
+    curves.curve2 = {3, {0, 0, 0, 0, 0, 0, 0, 0, 0}, {}};  // chosen by hand after preset 3
     const std::string text = BuildSettingsSummary(kStartSettings, curves.roles());
     EXPECT_NE(text.find("график 1 - №6 ИЖ\n"
                         "        углы опережения - 7.6  12.3  15.3  17.6  18.2  19.3  20.0  20.0  21.2\n"),
@@ -120,4 +122,4 @@ TEST(SettingsSummary, MissingCurveOrBadIndexesLeaveTheirTextOut)
     EXPECT_NE(text.find("\nграфик 2 - \nдополнительная функция 1 - "), std::string::npos);
 }
 
-} // namespace
+}  // namespace

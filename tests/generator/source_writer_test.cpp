@@ -24,7 +24,10 @@ std::string Text(int number)
     return std::string(platform::FindEmbeddedText(number).value_or(""));
 }
 
-bool HasText(int number) { return platform::FindEmbeddedText(number).has_value(); }
+bool HasText(int number)
+{
+    return platform::FindEmbeddedText(number).has_value();
+}
 
 // The text of preset k's table, written down independently of the builder.
 std::string PresetTable(int k)
@@ -177,8 +180,8 @@ TEST_F(SourceWriter, ParameterBlockFollowsShutterAndFunctions)
     }
     for (const Case& c : cases) {
         const WizardSettings& s = c.settings;
-        SCOPED_TRACE(testing::Message() << "settings " << s.McuType << " " << s.ModulatorType << " "
-                                        << s.Function1 << " " << s.Function2);
+        SCOPED_TRACE(testing::Message() << "settings " << s.McuType << " " << s.ModulatorType << " " << s.Function1
+                                        << " " << s.Function2);
         const std::string text = BuildIgnitionSource(s, m_curves.roles(), kTime).text;
         EXPECT_EQ(Between(text, Banner("Параметры"), Text(217)), c.block);
     }
@@ -202,12 +205,14 @@ TEST_F(SourceWriter, ControllerBlocksAndRamMaps)
         {0,
          ControllerBlock("    LIST    p=16f84\r\n\r\n#define PIC16F84\r\n\r\n\r\n\r\n\r\n", 215,
                          "_CP_OFF & _WDT_ON & _PWRTE_ON & _XT_OSC"),
-         218, {216, 219}},
+         218,
+         {216, 219}},
         {1,
          ControllerBlock("    LIST    p=16f628\r\n\r\n#define PIC16F628\r\n\r\n\r\n\r\n\r\n", 216,
                          "_CP_OFF & _WDT_ON & _PWRTE_ON & _XT_OSC & _MCLRE_OFF & _LVP_OFF & _DATA_CP_OFF & "
                          "_BODEN_OFF"),
-         219, {215, 218}},
+         219,
+         {215, 218}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mcu);
@@ -251,12 +256,8 @@ TEST_F(SourceWriter, OtherOutOfRangeSettingsAndMissingCurvesFail)
         WizardSettings settings;
         WizardCurves curves;
     } cases[] = {
-        {{0, 2, 1, 2}, m_curves.roles()},
-        {{0, -1, 1, 2}, m_curves.roles()},
-        {{0, 0, 10, 2}, m_curves.roles()},
-        {{0, 0, 1, -1}, m_curves.roles()},
-        {kStartSettings, noCurve2},
-        {kStartSettings, noTable1},
+        {{0, 2, 1, 2}, m_curves.roles()},  {{0, -1, 1, 2}, m_curves.roles()}, {{0, 0, 10, 2}, m_curves.roles()},
+        {{0, 0, 1, -1}, m_curves.roles()}, {kStartSettings, noCurve2},        {kStartSettings, noTable1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(WriteIgnitionSource(Path(), c.settings, c.curves, kTime), 0);
@@ -361,4 +362,4 @@ TEST(WriteTemplate, WritesTheTextInCp1251OrFails)
     EXPECT_EQ(ReadWholeFile(path), ToCp1251(Text(217)));
 }
 
-} // namespace
+}  // namespace

@@ -17,7 +17,10 @@ using test_support::CommandRun;
 using test_support::ReadWholeFile;
 using test_support::RunShellCommand;
 
-std::string Adapter(const std::string& arguments) { return "'" MPASM_ADAPTER "' " + arguments; }
+std::string Adapter(const std::string& arguments)
+{
+    return "'" MPASM_ADAPTER "' " + arguments;
+}
 
 std::vector<std::string> Names(const fs::path& folder)
 {
@@ -29,8 +32,9 @@ std::vector<std::string> Names(const fs::path& folder)
 }
 
 // Small sources in the wizard's line-end convention.
-const char* const kSource84 = "\tLIST p=16f84\r\n\torg 0\r\n\tgoto start\r\n\torg 0x10\r\nstart\tmovlw 0x2A\r\n"
-                              "\tgoto start\r\n\tEND\r\n";
+const char* const kSource84 =
+    "\tLIST p=16f84\r\n\torg 0\r\n\tgoto start\r\n\torg 0x10\r\nstart\tmovlw 0x2A\r\n"
+    "\tgoto start\r\n\tEND\r\n";
 const char* const kSource628 = "\tLIST p=16f628\r\n\torg 0x500\r\n\tmovlw 0x55\r\n\tEND\r\n";
 const char* const kBroken = "\tLIST p=16f84\r\n\tmovlw undefined_symbol\r\n\tEND\r\n";
 // Assembles cleanly, but gpasm notes the bank-1 register in its operand.
@@ -46,7 +50,7 @@ std::string ImageByGpasm(const std::string& source)
     return ReadWholeFile(dir / "x.hex");
 }
 
-} // namespace
+}  // namespace
 
 TEST(MpasmAdapter, AssemblesTheSourceWhateverTheCaseIntoHexAndCodWithoutAListing)
 {

@@ -15,7 +15,7 @@ std::string Quoted(const std::string& text)
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
-} // namespace
+}  // namespace
 
 void WriteFakeFlintara(const fs::path& file)
 {
@@ -55,4 +55,4 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder)
     return entries;
 }
 
-} // namespace launcher_run
+}  // namespace launcher_run

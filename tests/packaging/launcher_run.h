@@ -20,10 +20,10 @@ std::string FakeFlintaraFolder(const fs::path& record);
 
 struct Start {
     fs::path home;
-    std::string path;              // PATH, where the launcher looks for the user-dirs tool
-    fs::path record;               // where the fake Flintara notes its folder
-    bool asOrdinaryUser = false;   // for root: run as nobody, whom permissions bind
-    std::string program;           // the launcher's argument, if any
+    std::string path;             // PATH, where the launcher looks for the user-dirs tool
+    fs::path record;              // where the fake Flintara notes its folder
+    bool asOrdinaryUser = false;  // for root: run as nobody, whom permissions bind
+    std::string program;          // the launcher's argument, if any
 };
 
 // Starts the launcher without a display, so that failures go to stderr only.
@@ -33,4 +33,4 @@ test_support::CommandRun RunLauncher(const fs::path& launcher, const Start& star
 // a failed start changed nothing.
 std::map<std::string, std::string> Snapshot(const fs::path& folder);
 
-} // namespace launcher_run
+}  // namespace launcher_run

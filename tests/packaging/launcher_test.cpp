@@ -34,8 +34,9 @@ struct Launcher {
     Launcher()
     {
         // Readable for the ordinary user that some cases run as.
-        fs::permissions(m_dir.path(), fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                                          fs::perms::others_exec, fs::perm_options::add);
+        fs::permissions(m_dir.path(),
+                        fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+                        fs::perm_options::add);
         fs::create_directories(m_bin);
         fs::copy_file(LAUNCHER, m_bin / "FlintaraLauncher");
         launcher_run::WriteFakeFlintara(m_bin / "Flintara");
@@ -49,8 +50,9 @@ struct Launcher {
     {
         WriteFile(m_tools / "answer", documents.string());
         // Shell built-ins only: PATH holds nothing but this folder.
-        WriteFile(m_tools / "xdg-user-dir",
-                  "#!/bin/sh\n[ \"$1\" = DOCUMENTS ] && read -r answer < \"${0%/*}/answer\"; printf '%s\\n' \"$answer\"\n");
+        WriteFile(
+            m_tools / "xdg-user-dir",
+            "#!/bin/sh\n[ \"$1\" = DOCUMENTS ] && read -r answer < \"${0%/*}/answer\"; printf '%s\\n' \"$answer\"\n");
         fs::permissions(m_tools / "xdg-user-dir", fs::perms::owner_all);
     }
 
@@ -74,8 +76,8 @@ TEST(Launcher, StartsFlintaraInTheWorkFolderWithTheStandInUnlessAnAssemblerIsThe
     struct Case {
         const char* name;
         std::function<void(Launcher&)> arrange;
-        const char* workFolder;       // below the home folder
-        const char* assemblerAfter;   // what MPASM.EXE holds afterwards
+        const char* workFolder;      // below the home folder
+        const char* assemblerAfter;  // what MPASM.EXE holds afterwards
     };
     const fs::path oddDocuments = "Мои документы $(touch made) 'q\"";
     const Case cases[] = {
@@ -88,8 +90,8 @@ TEST(Launcher, StartsFlintaraInTheWorkFolderWithTheStandInUnlessAnAssemblerIsThe
              t.AnswerDocuments(t.home / oddDocuments);
          },
          "Мои документы $(touch made) 'q\"/Ignition", kStandInText},
-        {"documents folder named but missing", [](Launcher& t) { t.AnswerDocuments(t.home / "Документы"); },
-         "Ignition", kStandInText},
+        {"documents folder named but missing", [](Launcher& t) { t.AnswerDocuments(t.home / "Документы"); }, "Ignition",
+         kStandInText},
         {"work folder with a project in it",
          [](Launcher& t) { WriteFile(t.home / "Ignition/IGN_0001/IGNITION.ASM", "project"); }, "Ignition",
          kStandInText},
@@ -127,15 +129,15 @@ TEST(Launcher, FailureIsReportedNamingThePathAndLeavesNothingBehind)
     struct Case {
         const char* name;
         std::function<void(Launcher&)> arrange;
-        std::function<fs::path(Launcher&)> named;   // the path the message must name
+        std::function<fs::path(Launcher&)> named;  // the path the message must name
         bool asOrdinaryUser;
     };
     const Case cases[] = {
         {"home folder not writable",
          [](Launcher& t) { fs::permissions(t.home, fs::perms::owner_write, fs::perm_options::remove); },
          [](Launcher& t) { return t.home / "Ignition"; }, true},
-        {"stand-in missing", [](Launcher& t) { fs::remove(t.m_standIn); },
-         [](Launcher& t) { return t.m_standIn; }, false},
+        {"stand-in missing", [](Launcher& t) { fs::remove(t.m_standIn); }, [](Launcher& t) { return t.m_standIn; },
+         false},
         {"a file where the work folder should be", [](Launcher& t) { WriteFile(t.home / "Ignition", "notes"); },
          [](Launcher& t) { return t.home / "Ignition"; }, false},
         {"stand-in missing, work folder already there",
@@ -190,4 +192,4 @@ TEST(Launcher, MissingFlintaraIsReportedNamingIt)
     EXPECT_NE(run.output.find((t.m_bin / "Flintara").string()), std::string::npos) << run.output;
 }
 
-} // namespace
+}  // namespace

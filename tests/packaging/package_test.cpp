@@ -36,12 +36,21 @@ std::vector<std::string> Programs()
     return programs;
 }
 
-std::string AppId(const std::string& program) { return APP_ID_PREFIX "." + program; }
+std::string AppId(const std::string& program)
+{
+    return APP_ID_PREFIX "." + program;
+}
 
 // The stand-in's place in the package, from the launcher's place in usr/bin.
-std::string StandInPath() { return (fs::path("usr/bin") / STAND_IN_FROM_BIN).lexically_normal().string(); }
+std::string StandInPath()
+{
+    return (fs::path("usr/bin") / STAND_IN_FROM_BIN).lexically_normal().string();
+}
 
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string Quoted(const fs::path& path)
+{
+    return "'" + path.string() + "'";
+}
 
 // The value of a key in a desktop entry.
 std::string EntryValue(const std::string& entry, const std::string& key)
@@ -158,9 +167,9 @@ TEST_F(Package, LauncherFindsTheStandInAndFlintaraWhereThePackagePutsThem)
     launcher_run::WriteFakeFlintara(bin / "Flintara");
     TempDir home;
 
-    const CommandRun run = launcher_run::RunLauncher(bin / "FlintaraLauncher",
-                                                     {home.path(), (home.path() / "no-tools").string(),
-                                                      m_root.path() / "record", false, {}});
+    const CommandRun run = launcher_run::RunLauncher(
+        bin / "FlintaraLauncher",
+        {home.path(), (home.path() / "no-tools").string(), m_root.path() / "record", false, {}});
 
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(launcher_run::FakeFlintaraFolder(m_root.path() / "record"),
@@ -168,4 +177,4 @@ TEST_F(Package, LauncherFindsTheStandInAndFlintaraWhereThePackagePutsThem)
     EXPECT_EQ(ReadWholeFile(home.path() / "Ignition/MPASM.EXE"), ReadWholeFile(m_root.path() / StandInPath()));
 }
 
-} // namespace
+}  // namespace

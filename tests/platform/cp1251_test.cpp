@@ -23,8 +23,9 @@ TEST(Cp1251, KnownLettersMapToTheirBytes)
         const char* utf8;
         const char* cp1251;
     } cases[] = {
-        {"А", "\xC0"}, {"я", "\xFF"}, {"Ё", "\xA8"}, {"ё", "\xB8"}, {"°", "\xB0"},
-        {"№", "\xB9"}, {"€", "\x88"}, {"—", "\x97"}, {"Мастер 2.0\r\n", "\xCC\xE0\xF1\xF2\xE5\xF0 2.0\r\n"},
+        {"А", "\xC0"}, {"я", "\xFF"}, {"Ё", "\xA8"},
+        {"ё", "\xB8"}, {"°", "\xB0"}, {"№", "\xB9"},
+        {"€", "\x88"}, {"—", "\x97"}, {"Мастер 2.0\r\n", "\xCC\xE0\xF1\xF2\xE5\xF0 2.0\r\n"},
     };
     for (const auto& c : cases) {
         const auto result = Utf8ToCp1251(c.utf8);
@@ -40,13 +41,13 @@ TEST(Cp1251, RefusesWhatItCannotHoldAndSaysWhere)
         std::string input;
         std::size_t offset;
     } cases[] = {
-        {"ab\xC3\xA9", 2},            // é has no cp1251 form
-        {"Ж\xE4\xB8\xAD", 2},         // a CJK character
-        {"x\xF0\x9F\x94\xA5", 1},     // an emoji
-        {"\xC0\x80", 0},              // overlong NUL
-        {"ok\xD0", 2},                // cut-off sequence
-        {"\xED\xA0\x80", 0},          // a surrogate
-        {"abc\x80", 3},               // a stray continuation byte
+        {"ab\xC3\xA9", 2},         // é has no cp1251 form
+        {"Ж\xE4\xB8\xAD", 2},      // a CJK character
+        {"x\xF0\x9F\x94\xA5", 1},  // an emoji
+        {"\xC0\x80", 0},           // overlong NUL
+        {"ok\xD0", 2},             // cut-off sequence
+        {"\xED\xA0\x80", 0},       // a surrogate
+        {"abc\x80", 3},            // a stray continuation byte
     };
     for (const auto& c : cases) {
         const auto result = Utf8ToCp1251(c.input);

@@ -34,7 +34,7 @@ bool WaitForEnd(platform::Shell& shell, platform::ProgramId program)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 TEST(OutputFile, WritesBytesUntranslatedAndTruncatesAnOldFile)
 {

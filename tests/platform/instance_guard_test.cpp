@@ -19,7 +19,7 @@ struct RuntimeDir {
     }
     ~RuntimeDir() { ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1); }
 };
-} // namespace
+}  // namespace
 
 TEST(InstanceGuard, OneHolderAtATimeAndFreeAgainWhenItEnds)
 {
@@ -34,8 +34,8 @@ TEST(InstanceGuard, OneHolderAtATimeAndFreeAgainWhenItEnds)
     }
     platform::InstanceGuard third("GuardTest");
     EXPECT_FALSE(third.AlreadyRunning());
-    EXPECT_EQ(std::filesystem::status(platform::InstanceGuard::LockPath("GuardTest")).permissions()
-                  & std::filesystem::perms::all,
+    EXPECT_EQ(std::filesystem::status(platform::InstanceGuard::LockPath("GuardTest")).permissions() &
+                  std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 

@@ -10,8 +10,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -29,10 +29,8 @@ TEST(AccessibleControls, EachKindReportsItsRoleAndItsTextAsItsName)
         QAccessible::Role role;
     };
     const Case cases[] = {
-        {ControlKind::PushButton, QAccessible::Button},
-        {ControlKind::RadioButton, QAccessible::RadioButton},
-        {ControlKind::AutoRadioButton, QAccessible::RadioButton},
-        {ControlKind::StaticText, QAccessible::StaticText},
+        {ControlKind::PushButton, QAccessible::Button},           {ControlKind::RadioButton, QAccessible::RadioButton},
+        {ControlKind::AutoRadioButton, QAccessible::RadioButton}, {ControlKind::StaticText, QAccessible::StaticText},
         {ControlKind::GroupBox, QAccessible::Grouping},
     };
     platform::DialogTemplate dialog{1, 200, 200, "", {}};
@@ -78,7 +76,7 @@ void WithOpenMessageBox(const std::function<void()>& show, const std::function<v
     EXPECT_TRUE(seen) << "no message box was open";
 }
 
-} // namespace
+}  // namespace
 
 TEST(MessageBoxes, UseTheDialogFontAndKeepTheCallersLines)
 {
@@ -88,23 +86,23 @@ TEST(MessageBoxes, UseTheDialogFontAndKeepTheCallersLines)
         "т.к. отсутствует программа компилятор MPASM.EXE в текущей директории <проекта>.";
     WithOpenMessageBox([&] { platform::MessageBox(nullptr, text, "Ошибка", platform::kMbIconStop); },
                        [&](QMessageBox& box) {
-        EXPECT_EQ(box.windowTitle(), QString::fromUtf8("Ошибка"));
-        EXPECT_EQ(box.icon(), QMessageBox::Critical);
-        EXPECT_EQ(box.font(), platform::DialogFont());
-        const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        ASSERT_NE(label, nullptr);
-        // The text as written, markup-like parts included, in exactly two
-        // lines: as tall as the same text in a label that never wraps.
-        QLabel unwrapped(platform::Qs(text));
-        unwrapped.setFont(label->font());
-        unwrapped.setTextFormat(Qt::PlainText);
-        EXPECT_GE(label->width(), unwrapped.sizeHint().width());
-        EXPECT_EQ(label->heightForWidth(label->width()), unwrapped.sizeHint().height());
-        EXPECT_GT(unwrapped.sizeHint().width(), 500);
-        EXPECT_LE(box.width(), box.screen()->availableGeometry().width());
-        EXPECT_EQ(label->text(), platform::Qs(text));
-        EXPECT_EQ(label->textFormat(), Qt::PlainText);
-    });
+                           EXPECT_EQ(box.windowTitle(), QString::fromUtf8("Ошибка"));
+                           EXPECT_EQ(box.icon(), QMessageBox::Critical);
+                           EXPECT_EQ(box.font(), platform::DialogFont());
+                           const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                           ASSERT_NE(label, nullptr);
+                           // The text as written, markup-like parts included, in exactly two
+                           // lines: as tall as the same text in a label that never wraps.
+                           QLabel unwrapped(platform::Qs(text));
+                           unwrapped.setFont(label->font());
+                           unwrapped.setTextFormat(Qt::PlainText);
+                           EXPECT_GE(label->width(), unwrapped.sizeHint().width());
+                           EXPECT_EQ(label->heightForWidth(label->width()), unwrapped.sizeHint().height());
+                           EXPECT_GT(unwrapped.sizeHint().width(), 500);
+                           EXPECT_LE(box.width(), box.screen()->availableGeometry().width());
+                           EXPECT_EQ(label->text(), platform::Qs(text));
+                           EXPECT_EQ(label->textFormat(), Qt::PlainText);
+                       });
 }
 
 TEST(ToolkitTexts, TextFieldContextMenusSpeakRussian)

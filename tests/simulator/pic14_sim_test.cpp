@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/format.h"
-#include "tests/firmware/firmware_build.h"
 #include "simulator/intel_hex.h"
 #include "simulator/pic14_sim.h"
+#include "tests/firmware/firmware_build.h"
 
 namespace fwtest {
 namespace {
@@ -18,7 +18,8 @@ constexpr std::uint16_t kResult = 0x20;  // first general-purpose register of th
 
 // A PIC16F628 program with the watchdog off; `body` starts at address 0 and
 // should end in "goto $".
-ProgramWords Program(const std::string& body) {
+ProgramWords Program(const std::string& body)
+{
     return AssembleSnippet(
         "    LIST    p=16f628\n"
         "    __CONFIG 0x3F18\n"  // watchdog off, internal oscillator
@@ -26,7 +27,8 @@ ProgramWords Program(const std::string& body) {
         "INTCON  EQU 0x0B\nTMR0 EQU 0x01\nPORTB EQU 0x06\nTRISB EQU 0x86\nOPTION_REG EQU 0x81\n"
         "C EQU 0\nDC EQU 1\nZ EQU 2\nRP0 EQU 5\n"
         "RESULT  EQU 0x20\nCOUNT EQU 0x21\n"
-        "    ORG 0\n" + body + "\n    END\n");
+        "    ORG 0\n" +
+        body + "\n    END\n");
 }
 
 struct FlagCase {
@@ -39,7 +41,8 @@ struct FlagCase {
 
 class ArithmeticFlags : public ::testing::TestWithParam<FlagCase> {};
 
-TEST_P(ArithmeticFlags, ResultAndStatusBits) {
+TEST_P(ArithmeticFlags, ResultAndStatusBits)
+{
     const FlagCase& t = GetParam();
     Pic14 pic(Program(platform::Format("    movlw 0x%02X\n    movwf RESULT\n    movlw 0x%02X\n"
                                        "    %s RESULT,F\n    goto $\n",
@@ -53,18 +56,18 @@ TEST_P(ArithmeticFlags, ResultAndStatusBits) {
     EXPECT_EQ((status >> bit::Z) & 1, t.z);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pic14, ArithmeticFlags,
-    ::testing::Values(FlagCase{"addwf", 0x12, 0x34, 0x46, false, false, false},
-                      FlagCase{"addwf", 0x0F, 0x01, 0x10, false, true, false},
-                      FlagCase{"addwf", 0xFF, 0x01, 0x00, true, true, true},
-                      FlagCase{"addwf", 0x80, 0x80, 0x00, true, false, true},
-                      FlagCase{"subwf", 0x05, 0x03, 0x02, true, true, false},
-                      FlagCase{"subwf", 0x03, 0x05, 0xFE, false, false, false},
-                      FlagCase{"subwf", 0x10, 0x01, 0x0F, true, false, false},
-                      FlagCase{"subwf", 0x07, 0x07, 0x00, true, true, true}));
+INSTANTIATE_TEST_SUITE_P(Pic14, ArithmeticFlags,
+                         ::testing::Values(FlagCase{"addwf", 0x12, 0x34, 0x46, false, false, false},
+                                           FlagCase{"addwf", 0x0F, 0x01, 0x10, false, true, false},
+                                           FlagCase{"addwf", 0xFF, 0x01, 0x00, true, true, true},
+                                           FlagCase{"addwf", 0x80, 0x80, 0x00, true, false, true},
+                                           FlagCase{"subwf", 0x05, 0x03, 0x02, true, true, false},
+                                           FlagCase{"subwf", 0x03, 0x05, 0xFE, false, false, false},
+                                           FlagCase{"subwf", 0x10, 0x01, 0x0F, true, false, false},
+                                           FlagCase{"subwf", 0x07, 0x07, 0x00, true, true, true}));
 
-TEST(Pic14, RotatesThroughCarry) {
+TEST(Pic14, RotatesThroughCarry)
+{
     Pic14 pic(Program("    movlw 0x81\n    movwf RESULT\n    movwf COUNT\n"
                       "    bsf STATUS,C\n    rlf RESULT,F\n"  // 1 0000001 with C=1 -> 00000011, C=1
                       "    bcf STATUS,C\n    rrf COUNT,F\n"   // 1000000 1 with C=0 -> 01000000, C=1
@@ -76,7 +79,8 @@ TEST(Pic14, RotatesThroughCarry) {
     EXPECT_TRUE(pic.File(reg::STATUS) & (1 << bit::C));
 }
 
-TEST(Pic14, SkipsCostTwoCyclesAndLoopsEndOnZero) {
+TEST(Pic14, SkipsCostTwoCyclesAndLoopsEndOnZero)
+{
     // 2 cycles to load, then decfsz+goto twice (3 each) and a final decfsz
     // that skips (2): the store happens in cycle 10.
     Pic14 pic(Program("    movlw 3\n    movwf COUNT\n"
@@ -84,12 +88,14 @@ TEST(Pic14, SkipsCostTwoCyclesAndLoopsEndOnZero) {
                       "    btfsc COUNT,0\n    goto $\n"  // COUNT is 0: skipped
                       "    movlw 0x55\n    movwf RESULT\n    goto $\n"),
               Chip::Pic16F628);
-    while (pic.File(kResult) != 0x55 && pic.Cycles() < 100) pic.Step();
+    while (pic.File(kResult) != 0x55 && pic.Cycles() < 100)
+        pic.Step();
     EXPECT_EQ(pic.File(kResult), 0x55);
     EXPECT_EQ(pic.Cycles(), 2u + 3 + 3 + 2 + 2 + 2);
 }
 
-TEST(Pic14, ComputedJumpTakesItsPageFromPclath) {
+TEST(Pic14, ComputedJumpTakesItsPageFromPclath)
+{
     // The jump at 0x2FE adds 2 to PCL = 0xFF: the low byte wraps to 0x01 and
     // PCLATH supplies page 3, so entry 2 at 0x301 answers.
     Pic14 pic(Program("    movlw HIGH (Table+3)\n    movwf PCLATH\n    movlw 2\n    call Table\n"
@@ -102,7 +108,8 @@ TEST(Pic14, ComputedJumpTakesItsPageFromPclath) {
     EXPECT_EQ(pic.MaxStackDepth(), 1);
 }
 
-TEST(Pic14, IndirectAndBankedAccess) {
+TEST(Pic14, IndirectAndBankedAccess)
+{
     Pic14 pic(Program("    movlw RESULT\n    movwf FSR\n    movlw 0x5A\n    movwf INDF\n"
                       "    bsf STATUS,RP0\n    movlw 0xF2\n    movwf TRISB\n    bcf STATUS,RP0\n"
                       "    movlw 0x0C\n    movwf PORTB\n    goto $\n"),
@@ -122,11 +129,11 @@ TEST(Pic14, IndirectAndBankedAccess) {
         EXPECT_EQ(c.port, Port::B);
         changes.emplace_back(c.bit, c.level);
     }
-    EXPECT_EQ(changes, (std::vector<std::pair<int, bool>>{
-                           {0, false}, {2, false}, {3, false}, {2, true}, {3, true}}));
+    EXPECT_EQ(changes, (std::vector<std::pair<int, bool>>{{0, false}, {2, false}, {3, false}, {2, true}, {3, true}}));
 }
 
-TEST(Pic14, TimerInterruptKeepsTheDataSheetTiming) {
+TEST(Pic14, TimerInterruptKeepsTheDataSheetTiming)
+{
     // TMR0 <- 0xFD in cycle 8; no increments in cycles 9 and 10, then 0xFE,
     // 0xFF, 0x00: T0IF rises in cycle 13. The vector's first instruction
     // starts three cycles later, whether the main program runs one-cycle
@@ -135,9 +142,11 @@ TEST(Pic14, TimerInterruptKeepsTheDataSheetTiming) {
         SCOPED_TRACE(idle);
         Pic14 pic(Program("    goto Main\n    ORG 4\n    incf RESULT,F\n    goto $\n"
                           "Main\n    bsf STATUS,RP0\n    movlw 0x88\n    movwf OPTION_REG\n    bcf STATUS,RP0\n"
-                          "    movlw 0xFD\n    movwf TMR0\n    movlw 0xA0\n    movwf INTCON\n" + std::string(idle)),
+                          "    movlw 0xFD\n    movwf TMR0\n    movlw 0xA0\n    movwf INTCON\n" +
+                          std::string(idle)),
                   Chip::Pic16F628);
-        while (pic.Pc() != 4 && pic.Cycles() < 40) pic.Step();
+        while (pic.Pc() != 4 && pic.Cycles() < 40)
+            pic.Step();
         EXPECT_EQ(pic.Cycles(), 16u);
         pic.RunFor(40);
         EXPECT_EQ(pic.InterruptCount(), 1u);
@@ -146,7 +155,8 @@ TEST(Pic14, TimerInterruptKeepsTheDataSheetTiming) {
     }
 }
 
-TEST(Pic14, WatchdogResetsUnlessCleared) {
+TEST(Pic14, WatchdogResetsUnlessCleared)
+{
     const std::string config = "    LIST p=16f84\n    __CONFIG 0x3FF5\n    ORG 0\n";  // watchdog on
     Pic14 stuck(AssembleSnippet(config + "    goto $\n    END\n"), Chip::Pic16F84);
     stuck.RunFor(Pic14::kWatchdogCycles * 128 * 3 / 2);  // OPTION resets to a 1:128 postscaler
@@ -156,12 +166,13 @@ TEST(Pic14, WatchdogResetsUnlessCleared) {
     EXPECT_EQ(alive.WatchdogResets(), 0u);
 }
 
-TEST(IntelHex, RejectsBadChecksumAndReadsWords) {
+TEST(IntelHex, RejectsBadChecksumAndReadsWords)
+{
     EXPECT_EQ(ParseIntelHex(":020000040000FA\n:0400000064008B010C\n:00000001FF\n"),
               (ProgramWords{{0, 0x0064}, {1, 0x018B}}));
     EXPECT_THROW(ParseIntelHex(":0400000064008B010D\n:00000001FF\n"), std::runtime_error);
     EXPECT_THROW(ParseIntelHex(":0400000064008B010C\n"), std::runtime_error);
 }
 
-} // namespace
-} // namespace fwtest
+}  // namespace
+}  // namespace fwtest

@@ -30,4 +30,4 @@ CommandRun RunShellCommand(const std::string& command, const std::filesystem::pa
     return run;
 }
 
-} // namespace test_support
+}  // namespace test_support

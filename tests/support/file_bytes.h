@@ -17,4 +17,4 @@ struct CommandRun {
 // Runs a command line through /bin/sh, in `folder` when one is given.
 CommandRun RunShellCommand(const std::string& command, const std::filesystem::path& folder = {});
 
-} // namespace test_support
+}  // namespace test_support

@@ -1,7 +1,7 @@
 #include <QComboBox>
-#include <algorithm>
 #include <QImage>
 #include <QLabel>
+#include <algorithm>
 #include <vector>
 
 #include "platform/widgets/dialog_builder.h"
@@ -29,7 +29,8 @@ struct CurvePreset {
 const CurvePreset kOpposed1{0, "№1 ОППОЗИТ", {"2.2", "12.3", "21.8", "26.3", "27.3", "27.9", "27.5", "нет", "нет"}};
 const CurvePreset kOpposed2{1, "№2 ОППОЗИТ", {"3.3", "19.5", "30.5", "35.1", "38.2", "40.7", "40.0", "нет", "нет"}};
 const CurvePreset kOpposed3{2, "№3 ОППОЗИТ", {"6.5", "28.2", "39.3", "43.9", "45.5", "45.0", "45.0", "нет", "нет"}};
-const CurvePreset kUktus{3, "№4 УКТУС 2 (приближённо)", {"9.0", "24.6", "25.1", "33.7", "41.8", "49.3", "нет", "нет", "нет"}};
+const CurvePreset kUktus{
+    3, "№4 УКТУС 2 (приближённо)", {"9.0", "24.6", "25.1", "33.7", "41.8", "49.3", "нет", "нет", "нет"}};
 const CurvePreset kIzh{5, "№6 ИЖ", {"7.6", "12.3", "15.3", "17.6", "18.2", "19.3", "20.0", "20.0", "21.2"}};
 
 // Tells the page that the user picked an item, as the list does on a click.
@@ -45,7 +46,7 @@ int LineCount(const std::string& text)
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-} // namespace
+}  // namespace
 
 class CurvePage : public WizardFixture {
 protected:
@@ -113,6 +114,7 @@ TEST_F(CurvePage, NoneCascadesToEveryFasterPointAndAnAngleReopensOnlyTheNextOne)
         Labels labels;
         Enabled enabled;
     };
+    // clang-format off
     const Step steps[] = {
         {"5000 to нет", k5000, 0,
          {"3.3", "19.5", "30.5", "35.1", "нет", "нет", "нет", "нет", "нет"},
@@ -133,6 +135,7 @@ TEST_F(CurvePage, NoneCascadesToEveryFasterPointAndAnAngleReopensOnlyTheNextOne)
         {"1000 to its first option", k1000, 0,
          {"-1.5", "12.3", "15.3", "17.6", "18.2", "19.3", "20.0", "20.0", "21.2"}, kAllEnabled},
     };
+    // clang-format on
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         Choose(step.point < 0 ? Preset(page) : Angle(page, step.point), step.item);
@@ -204,10 +207,7 @@ struct ExpectedGraph {
     {
     }
     int Column(int i) const { return geometry.Column(i); }
-    int Row(double angle) const
-    {
-        return static_cast<int>(bottom - (bottom - top) / 100.0 * ((angle + 3) / 0.53));
-    }
+    int Row(double angle) const { return static_cast<int>(bottom - (bottom - top) / 100.0 * ((angle + 3) / 0.53)); }
     std::vector<int> GridRows() const
     {
         std::vector<int> rows;
@@ -219,9 +219,12 @@ struct ExpectedGraph {
     CurveGraph geometry;
 };
 
-QRgb At(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+QRgb At(const QImage& image, int x, int y)
+{
+    return image.pixel(x, y) & 0xFFFFFF;
+}
 
-} // namespace
+}  // namespace
 
 TEST_F(CurvePage, GraphHasItsMarkersAndGridLinesWhereTheRulesPutThem)
 {
@@ -230,7 +233,7 @@ TEST_F(CurvePage, GraphHasItsMarkersAndGridLinesWhereTheRulesPutThem)
     struct Case {
         const char* what;
         const CurvePreset& preset;
-        int angle1000;  // option at 1000 rpm after the preset, or -1
+        int angle1000;                       // option at 1000 rpm after the preset, or -1
         std::array<double, kPoints> angles;  // 999: "нет", not drawn
     };
     const Case cases[] = {
@@ -312,8 +315,8 @@ std::array<double, kPoints> SpeedLabelCentres(const platform::DialogTemplate& pa
     std::array<double, kPoints> centres{};
     for (int p = 0; p < kPoints; ++p) {
         const auto label = std::find_if(page.controls.begin(), page.controls.end(), [p](const auto& control) {
-            return control.kind == platform::ControlKind::StaticText
-                && control.text == std::to_string(g_SpeedPoints[p].rpm);
+            return control.kind == platform::ControlKind::StaticText &&
+                   control.text == std::to_string(g_SpeedPoints[p].rpm);
         });
         EXPECT_NE(label, page.controls.end()) << g_SpeedPoints[p].rpm;
         if (label != page.controls.end())
@@ -338,7 +341,7 @@ void ExpectColumnsAboveLabels(const std::array<double, kPoints>& columns, const 
     }
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(CurvePage, EverySpeedColumnStandsAboveItsLabelWhateverTheFontSize)
 {
@@ -353,8 +356,8 @@ TEST_F(CurvePage, EverySpeedColumnStandsAboveItsLabelWhateverTheFontSize)
         font.setPixelSize(pixelSize);
         const platform::DialogUnits units = platform::DialogUnitsOf(font);
         const platform::DluRect& r = graphFrame->rect;
-        const CurveGraph graph(units.ToPixelsX(r.x), units.ToPixelsY(r.y), units.ToPixelsX(r.w),
-                               units.ToPixelsY(r.h), units);
+        const CurveGraph graph(units.ToPixelsX(r.x), units.ToPixelsY(r.y), units.ToPixelsX(r.w), units.ToPixelsY(r.h),
+                               units);
         std::array<double, kPoints> columns{};
         for (int p = 0; p < kPoints; ++p)
             columns[p] = graph.Column(p + 1) / units.PixelsPerUnitX();
@@ -383,7 +386,8 @@ TEST_F(CurvePage, TheDrawnGridColumnsStandAboveTheSpeedLabelsOnThePage)
     std::array<double, kPoints> labels{};
     for (int p = 0; p < kPoints; ++p) {
         const QString speed = QString::number(g_SpeedPoints[p].rpm);
-        const auto label = std::find_if(found.begin(), found.end(), [&](const QLabel* l) { return l->text() == speed; });
+        const auto label =
+            std::find_if(found.begin(), found.end(), [&](const QLabel* l) { return l->text() == speed; });
         ASSERT_NE(label, found.end()) << g_SpeedPoints[p].rpm;
         labels[p] = ((*label)->x() + (*label)->width() / 2.0) / pixelsPerUnit;
     }

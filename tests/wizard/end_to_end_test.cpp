@@ -30,7 +30,7 @@ CurveState Curve(int preset, std::array<int, kSpeedPointCount> angles)
     return curve;
 }
 
-} // namespace
+}  // namespace
 
 class EndToEnd : public WizardFixture {
 protected:
@@ -86,8 +86,8 @@ protected:
 TEST_F(EndToEnd, DefaultChoicesGiveTheSourceForTheStartValuesAndItsImage)
 {
     ShowPage(kResult);
-    ExpectProject({0, 0, ENGINE_STOP, WARMING_SPARK}, Curve(1, g_PresetAngleIndex[1]),
-                  Curve(0, g_PresetAngleIndex[0]), Curve(2, g_PresetAngleIndex[2]));
+    ExpectProject({0, 0, ENGINE_STOP, WARMING_SPARK}, Curve(1, g_PresetAngleIndex[1]), Curve(0, g_PresetAngleIndex[0]),
+                  Curve(2, g_PresetAngleIndex[2]));
 }
 
 TEST_F(EndToEnd, AChangedChoiceOnEveryPageReachesTheSourceAndItsImage)

@@ -62,13 +62,15 @@ public:
     {
         WriteScript(folder / "MPASM.EXE",
                     "#!/bin/sh\n"
-                    "printf '%s\\n' \"$*\" >> '" + (m_dir / "assembler.log") + "'\n"
-                    + (held ? "i=0; while [ ! -e '" + (m_dir / "release") + "' ] && [ $i -lt 400 ]; do "
-                              "sleep 0.05; i=$((i+1)); done\n"
-                            : "")
-                    + "project=$(printf '%s' \"$4\" | tr '\\\\' '/')\n"
-                    ": > \"${project%/*}/IGNITION.COD\"\n"
-                    "printf ':00000001FF\\r\\n' > \"${project%/*}/IGNITION.HEX\"\n");
+                    "printf '%s\\n' \"$*\" >> '" +
+                        (m_dir / "assembler.log") + "'\n" +
+                        (held ? "i=0; while [ ! -e '" + (m_dir / "release") +
+                                    "' ] && [ $i -lt 400 ]; do "
+                                    "sleep 0.05; i=$((i+1)); done\n"
+                              : "") +
+                        "project=$(printf '%s' \"$4\" | tr '\\\\' '/')\n"
+                        ": > \"${project%/*}/IGNITION.COD\"\n"
+                        "printf ':00000001FF\\r\\n' > \"${project%/*}/IGNITION.HEX\"\n");
     }
     void ReleaseAssembler() const { std::ofstream(m_dir / "release") << ""; }
     std::string AssemblerCommandLines() const { return ReadWholeFile(m_dir / "assembler.log"); }
@@ -87,13 +89,13 @@ inline std::string ExpectedSource(const std::string& written, const WizardSettin
     const std::string label = platform::Utf8ToCp1251("; Дата: ").bytes;
     const std::size_t at = written.find(label);
     std::tm when{};
-    if (at == std::string::npos
-        || std::sscanf(written.c_str() + at + label.size(), "%d.%d.%d, %d:%d:%d", &when.tm_mday, &when.tm_mon,
-                       &when.tm_year, &when.tm_hour, &when.tm_min, &when.tm_sec) != 6)
+    if (at == std::string::npos ||
+        std::sscanf(written.c_str() + at + label.size(), "%d.%d.%d, %d:%d:%d", &when.tm_mday, &when.tm_mon,
+                    &when.tm_year, &when.tm_hour, &when.tm_min, &when.tm_sec) != 6)
         return {};
     when.tm_mon -= 1;
     when.tm_year -= 1900;
     return platform::Utf8ToCp1251(BuildIgnitionSource(settings, curves, when).text).bytes;
 }
 
-} // namespace finish_support
+}  // namespace finish_support

@@ -41,7 +41,7 @@ const char* const kOverrun =
     "причем двигатель не глохнет, а за счет пропуска искры перестает набирать обороты. Эта функция может "
     "использоваться при обкатке.";
 
-} // namespace
+}  // namespace
 
 class FunctionsPage : public WizardFixture {
 protected:

@@ -28,9 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::ReadWholeFile;
 
-constexpr int kWelcome = CMasterDlg::kPageWelcome, kMcu = CMasterDlg::kPageMcu,
-              kModulator = CMasterDlg::kPageModulator, kFunctions = CMasterDlg::kPageFunctions,
-              kResult = CMasterDlg::kPageResult;
+constexpr int kWelcome = CMasterDlg::kPageWelcome, kMcu = CMasterDlg::kPageMcu, kModulator = CMasterDlg::kPageModulator,
+              kFunctions = CMasterDlg::kPageFunctions, kResult = CMasterDlg::kPageResult;
 constexpr int kFirst = CIntroPage::kIdFirst, kSecond = CIntroPage::kIdSecond;
 constexpr QRgb kOrange = 0xFF8000;
 
@@ -84,7 +83,7 @@ std::string WithoutDateLine(const std::string& source)
     return source.substr(0, at) + source.substr(source.find('\n', at) + 1);
 }
 
-} // namespace
+}  // namespace
 
 class ProjectLoad : public WizardFixture {
 protected:

@@ -16,8 +16,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::ReadWholeFile;
 using finish_support::WaitFor;
+using test_support::ReadWholeFile;
 
 constexpr int kBack = CMasterDlg::kIdBack, kNext = CMasterDlg::kIdNext, kCancel = CMasterDlg::kIdCancel,
               kFinish = CMasterDlg::kIdFinish;
@@ -33,7 +33,7 @@ std::string CurrentYear()
     return std::to_string(local.tm_year + 1900);
 }
 
-} // namespace
+}  // namespace
 
 class ResultPage : public WizardFixture {
 protected:
@@ -57,10 +57,7 @@ protected:
         frame->show();
         ToResultPage();
     }
-    void ToResultPage()
-    {
-        ShowPage(CMasterDlg::kPageResult);
-    }
+    void ToResultPage() { ShowPage(CMasterDlg::kPageResult); }
     CPage6* Page() const { return frame->m_pPage6; }
     QPlainTextEdit* SummaryBox() const { return Page()->Item<QPlainTextEdit>(CPage6::kIdSummary); }
     bool Closed() const { return !frame->isVisible() && frame->result() == QDialog::Rejected; }
@@ -213,10 +210,11 @@ TEST_F(ResultPage, AnAssemblerThatFailsIsReportedWithWhatItPrinted)
                                 "#!/bin/sh\necho 'IGNITION.ASM:12: error: unknown opcode' >&2\nexit 1\n");
     Click(kFinish);
 
-    ExpectOneBox("Не удалось создать файл прошивки микроконтроллера IGNITION.HEX,\n"
-                 "т.к. программа компилятор MPASM.EXE завершилась с ошибками.\n\n"
-                 "Последние строки вывода компилятора (IGN_0001/IGNITION.LOG):\n"
-                 "IGNITION.ASM:12: error: unknown opcode");
+    ExpectOneBox(
+        "Не удалось создать файл прошивки микроконтроллера IGNITION.HEX,\n"
+        "т.к. программа компилятор MPASM.EXE завершилась с ошибками.\n\n"
+        "Последние строки вывода компилятора (IGN_0001/IGNITION.LOG):\n"
+        "IGNITION.ASM:12: error: unknown opcode");
     ExpectSourceOfThisRun("IGN_0001");
     EXPECT_EQ(ReadWholeFile(work.path() / "IGN_0001/IGNITION.LOG"), "IGNITION.ASM:12: error: unknown opcode\n");
     EXPECT_TRUE(WaitFor([&] { return !programs.FoldersOpened().empty(); }));

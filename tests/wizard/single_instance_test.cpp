@@ -53,7 +53,7 @@ void Kill(pid_t pid)
     ::waitpid(pid, nullptr, 0);
 }
 
-} // namespace
+}  // namespace
 
 TEST(SingleInstance, ASecondCopyEndsAtOnceAndACrashedCopyBlocksNothing)
 {

@@ -52,10 +52,7 @@ protected:
             Back();
     }
     QString Caption() const { return frame->windowTitle(); }
-    QAbstractButton* PageButton(int page, int id) const
-    {
-        return frame->m_apPages[page]->Item<QAbstractButton>(id);
-    }
+    QAbstractButton* PageButton(int page, int id) const { return frame->m_apPages[page]->Item<QAbstractButton>(id); }
 
     MessageBoxRecorder boxes;
     FakeProjectChooser chooser;

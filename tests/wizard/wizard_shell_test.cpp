@@ -37,7 +37,7 @@ const ExpectedFrame kPages[CMasterDlg::kPageCount] = {
     {"Сохранение результата", true, false, false, true, kFinish},
 };
 
-} // namespace
+}  // namespace
 
 class WizardShell : public WizardFixture {
 protected:
@@ -170,10 +170,8 @@ TEST_F(WizardShell, EnterChoosesTheHighlightedItemOfAnOpenListAndStaysOnThePage)
         int page, id;
     };
     const List lists[] = {
-        {CMasterDlg::kPageCurveDefault, CPage4::kIdPreset},
-        {CMasterDlg::kPageCurveDefault, CPage4::kIdFirstAngle},
-        {CMasterDlg::kPageCurve2, CPage4::kIdFirstAngle + 4},
-        {CMasterDlg::kPageFunctions, CPage5::kIdFunction1},
+        {CMasterDlg::kPageCurveDefault, CPage4::kIdPreset},   {CMasterDlg::kPageCurveDefault, CPage4::kIdFirstAngle},
+        {CMasterDlg::kPageCurve2, CPage4::kIdFirstAngle + 4}, {CMasterDlg::kPageFunctions, CPage5::kIdFunction1},
         {CMasterDlg::kPageFunctions, CPage5::kIdFunction2},
     };
     for (const List& list : lists) {

@@ -12,8 +12,8 @@
 #include "platform/widgets/translations.h"
 #include "wizard/app/master_app.h"
 #include "wizard/app/master_dlg.h"
-#include "wizard/generator/project_generator.h"
 #include "wizard/app/project_file_dialog.h"
+#include "wizard/generator/project_generator.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ void RenderCalculator(const QDir& out)
     calc->OnCalculate();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {

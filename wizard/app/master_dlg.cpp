@@ -2,13 +2,14 @@
 
 #include <QIcon>
 
-#include "wizard/pages/intro_pages.h"
 #include "platform/widgets/dialog_builder.h"
+#include "wizard/pages/intro_pages.h"
 
 using platform::ControlKind;
 
 namespace {
 
+// clang-format off
 const platform::DialogTemplate kFrameTemplate{102, 368, 199, "Master", {
     {CMasterDlg::kIdNext, ControlKind::PushButton, {256, 179, 50, 14}, "Далее >", platform::kTabStop},
     {CMasterDlg::kIdBack, ControlKind::PushButton, {206, 179, 50, 14}, "< Назад", platform::kTabStop},
@@ -17,6 +18,7 @@ const platform::DialogTemplate kFrameTemplate{102, 368, 199, "Master", {
      platform::kTabStop | platform::kHidden},
     {CMasterDlg::kIdSeparator, ControlKind::Line, {0, 172, 368, 1}, "", platform::kDisabled},
 }};
+// clang-format on
 
 // The three curve pages: caption, which pins select the curve, starting preset.
 struct CurveRole {
@@ -25,15 +27,14 @@ struct CurveRole {
     int initialPreset;
 };
 const CurveRole kCurveRoles[3] = {
-    {"График опережения зажигания по умолчанию",
-     "Выбирается когда выводы SELECT1 и SELECT2 отключены от земли.", 1},
+    {"График опережения зажигания по умолчанию", "Выбирается когда выводы SELECT1 и SELECT2 отключены от земли.", 1},
     {"График опережения зажигания 1",
      "Выбирается замыканием вывода SELECT1 на землю, при этом SELECT2 отключен от земли.", 0},
     {"График опережения зажигания 2",
      "Выбирается замыканием вывода SELECT2 на землю, при этом состояние SELECT1 не имеет значения.", 2},
 };
 
-} // namespace
+}  // namespace
 
 CMasterDlg::CMasterDlg(WizardSettings& settings, ProjectChooser& chooser)
     : CDialog(kFrameTemplate), m_settings(settings), m_chooser(chooser)
@@ -72,8 +73,7 @@ bool CMasterDlg::OnInitDialog()
     m_pPage5 = static_cast<CPage5*>(place(new CPage5(*this)));
     m_pPage6 = static_cast<CPage6*>(place(new CPage6(*this)));
 
-    m_apPages = {m_pPage1, m_pPage2, m_pPage3, m_pPageCurveDefault,
-                 m_pPageCurve1, m_pPageCurve2, m_pPage5, m_pPage6};
+    m_apPages = {m_pPage1, m_pPage2, m_pPage3, m_pPageCurveDefault, m_pPageCurve1, m_pPageCurve2, m_pPage5, m_pPage6};
     m_nPageCount = kPageCount;
     m_nCurPage = 0;
     ShowPage(m_nCurPage, true);

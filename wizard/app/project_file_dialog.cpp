@@ -24,7 +24,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 std::optional<std::string> ProjectFileDialog::ChooseProject(QWidget* owner)
 {

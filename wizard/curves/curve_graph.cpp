@@ -29,8 +29,7 @@ constexpr double kDegreesPerPercent = 0.53;
 
 // Grid rows in percent of the plot height, kept in single precision: 0, 10,
 // 20, 30 and 40 degrees on that scale.
-constexpr std::array<float, kGridRowCount> kGridPercent = {5.6603775f, 24.528301f, 43.396225f, 62.264153f,
-                                                           81.13207f};
+constexpr std::array<float, kGridRowCount> kGridPercent = {5.6603775f, 24.528301f, 43.396225f, 62.264153f, 81.13207f};
 
 // The numeric value of an angle label: a decimal number with an optional
 // minus sign, read the same whatever the locale.
@@ -41,7 +40,7 @@ double AngleOfLabel(const char* label)
     return value;
 }
 
-} // namespace
+}  // namespace
 
 GraphAngles CurveGraphAngles(const std::array<int, kSpeedPointCount>& angleIndex)
 {
@@ -56,13 +55,9 @@ GraphAngles CurveGraphAngles(const std::array<int, kSpeedPointCount>& angleIndex
     return angles;
 }
 
-CurveGraph::CurveGraph(int frameLeft, int frameTop, int frameWidth, int frameHeight,
-                       const platform::DialogUnits& units)
-    : m_left(frameLeft + kInsetLeft),
-      m_top(frameTop + kInsetTop),
-      m_right(frameLeft + frameWidth - kInsetRight),
-      m_bottom(frameTop + frameHeight - kInsetBottom),
-      m_fontWidth(units.baseX)
+CurveGraph::CurveGraph(int frameLeft, int frameTop, int frameWidth, int frameHeight, const platform::DialogUnits& units)
+    : m_left(frameLeft + kInsetLeft), m_top(frameTop + kInsetTop), m_right(frameLeft + frameWidth - kInsetRight),
+      m_bottom(frameTop + frameHeight - kInsetBottom), m_fontWidth(units.baseX)
 {
 }
 

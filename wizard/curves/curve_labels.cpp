@@ -40,7 +40,7 @@ int Agreement(const std::array<int, kSpeedPointCount>& a, const std::array<int, 
     return same;
 }
 
-} // namespace
+}  // namespace
 
 CurveFromLabels CurveFromSummaryLabels(std::string_view presetName,
                                        const std::array<std::string_view, kSpeedPointCount>& labels,

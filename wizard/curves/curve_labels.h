@@ -31,9 +31,9 @@ std::optional<int> FindOptionByLabel(std::span<const char* const> labels, std::s
 
 enum class CurveLabelFault {
     kNone,
-    kUnknownPreset,     // no preset has that name
-    kUnknownOption,     // `point`'s list has no such label
-    kOptionAfterNone,   // `point` has an angle although a slower point is "нет"
+    kUnknownPreset,    // no preset has that name
+    kUnknownOption,    // `point`'s list has no such label
+    kOptionAfterNone,  // `point` has an angle although a slower point is "нет"
 };
 
 struct CurveFromLabels {

@@ -18,7 +18,7 @@ constexpr int kSlowAnchorValue = 238;
 // (value 0) zeroes the whole segment instead of ramping down to it.
 constexpr int kFirstSegmentCutByNone = 4;
 
-} // namespace
+}  // namespace
 
 std::optional<SparkTable> BuildSparkTable(const std::array<int, kSpeedPointCount>& angleIndex)
 {

@@ -120,7 +120,7 @@ std::optional<std::string> RunAssembler(Shell& shell, const ProjectFolder& proje
     return failure + EndOfOutput(folder, project.name);
 }
 
-} // namespace
+}  // namespace
 
 std::optional<std::string> GenerateProject(Shell& shell, const WizardSettings& settings, const WizardCurves& curves,
                                            const std::tm& localTime, int assemblerLimitMs)
@@ -138,8 +138,8 @@ std::optional<std::string> GenerateProject(Shell& shell, const WizardSettings& s
     const std::string& folderPath = project->folder.Path();
     platform::OutputFile source;
     source.Create(project->folder, kSourceFileName);
-    if (WriteIgnitionSource(source, settings, curves, localTime) != 1
-        || !WaitForFile(shell, PathIn(folderPath, kSourceFileName)))
+    if (WriteIgnitionSource(source, settings, curves, localTime) != 1 ||
+        !WaitForFile(shell, PathIn(folderPath, kSourceFileName)))
         return kSourceFailedMessage;
     // The assembler and the folder window find the folder by its name, which
     // must therefore still name this run's folder.

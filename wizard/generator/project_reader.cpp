@@ -234,9 +234,9 @@ Fault ReadChoices(std::string_view bytes, ProjectChoices& choices)
         return "файл не заканчивается строкой «END»: он обрезан или изменён";
     // The rest of the header is exactly what the writer makes of its date.
     const std::size_t dateAt = text.find(kDateLabel);
-    const std::optional<std::tm> date =
-        dateAt == std::string::npos ? std::nullopt
-                                    : ParseDate(std::string_view(text).substr(dateAt + kDateLabel.size()));
+    const std::optional<std::tm> date = dateAt == std::string::npos
+                                            ? std::nullopt
+                                            : ParseDate(std::string_view(text).substr(dateAt + kDateLabel.size()));
     const std::string header = date ? SourceHeader(*date) : std::string();
     if (!date || !text.starts_with(header))
         return "заголовок файла не такой, какой пишет мастер";
@@ -262,9 +262,8 @@ Fault ReadChoices(std::string_view bytes, ProjectChoices& choices)
 bool SameIgnoringCase(std::string_view a, std::string_view b)
 {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return lower(x) == lower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The source in a project folder: the name spelt exactly, otherwise its one
@@ -291,8 +290,8 @@ Fault FindSourceIn(const fs::path& folder, fs::path& source)
         std::string names;
         for (const fs::path& path : spellings)
             names += (names.empty() ? "" : ", ") + Quoted(path.filename().string());
-        return std::string("в папке несколько файлов с именем ") + kSourceFileName +
-               " в разном написании (" + names + "), и неясно, который из них читать";
+        return std::string("в папке несколько файлов с именем ") + kSourceFileName + " в разном написании (" + names +
+               "), и неясно, который из них читать";
     }
     source = spellings.front();
     return {};
@@ -345,7 +344,7 @@ ProjectReading Failure(const std::string& name) noexcept
     }
 }
 
-} // namespace
+}  // namespace
 
 ProjectReading ReadProjectChoices(std::string_view sourceBytes, const std::string& fileName)
 {

@@ -37,7 +37,7 @@ std::string CurveBlock(const char* title, const CurveState* curve)
     return text + "\n";
 }
 
-} // namespace
+}  // namespace
 
 std::string BuildSettingsSummary(const WizardSettings& settings, const WizardCurves& curves)
 {

@@ -44,7 +44,7 @@ inline constexpr std::array<const char*, 3> kSummaryCurveTitles = {
     "график 1 - ",
     "график 2 - ",
 };
-inline constexpr std::array<const CurveState* WizardCurves::*, 3> kSummaryCurveRoles = {
+inline constexpr std::array<const CurveState * WizardCurves::*, 3> kSummaryCurveRoles = {
     &WizardCurves::curveDefault,
     &WizardCurves::curve1,
     &WizardCurves::curve2,

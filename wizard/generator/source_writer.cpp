@@ -106,12 +106,11 @@ struct TableBlock {
 };
 
 constexpr std::array<TableBlock, 3> kTableBlocks = {{
-    {"Характеристика УОЗ 1. Выбирается при SELECT1 = 0 и SELECT2 = 1.", "0x0100", "Table1",
-     &WizardCurves::curve1},
-    {"Характеристика УОЗ 2. Выбирается при SELECT1 = X (не имеет значения) и SELECT2 = 0.", "0x0200",
-     "Table2", &WizardCurves::curve2},
-    {"Характеристика УОЗ по умолчанию. Выбирается при SELECT1 = 1 и SELECT2 = 1.", "0x0300",
-     "TableDefault", &WizardCurves::curveDefault},
+    {"Характеристика УОЗ 1. Выбирается при SELECT1 = 0 и SELECT2 = 1.", "0x0100", "Table1", &WizardCurves::curve1},
+    {"Характеристика УОЗ 2. Выбирается при SELECT1 = X (не имеет значения) и SELECT2 = 0.", "0x0200", "Table2",
+     &WizardCurves::curve2},
+    {"Характеристика УОЗ по умолчанию. Выбирается при SELECT1 = 1 и SELECT2 = 1.", "0x0300", "TableDefault",
+     &WizardCurves::curveDefault},
 }};
 
 // The source as a sequence of literal UTF-8 text and firmware texts by number,
@@ -210,16 +209,16 @@ bool WriteText(platform::OutputFile& file, std::string_view utf8)
     return converted.ok && file.Write(converted.bytes);
 }
 
-} // namespace
+}  // namespace
 
 std::string SourceHeader(const std::tm& t)
 {
     return kRule + platform::Format(
-        ";\r\n; Файл: ignition.asm\r\n;\r\n; Версия: %s\r\n;\r\n"
-        "; Дата: %.2i.%.2i.%.4i, %.2i:%.2i:%.2i\r\n;\r\n"
-        "; Описание: Программа управления электронным зажиганием.\r\n"
-        ";           Файл создан программой Flintara.\r\n;\r\n; Конфигурация: \r\n",
-        kVersion, t.tm_mday, t.tm_mon + 1, t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+                       ";\r\n; Файл: ignition.asm\r\n;\r\n; Версия: %s\r\n;\r\n"
+                       "; Дата: %.2i.%.2i.%.4i, %.2i:%.2i:%.2i\r\n;\r\n"
+                       "; Описание: Программа управления электронным зажиганием.\r\n"
+                       ";           Файл создан программой Flintara.\r\n;\r\n; Конфигурация: \r\n",
+                       kVersion, t.tm_mday, t.tm_mon + 1, t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
 }
 
 std::string SummaryComment(const std::string& summary)
@@ -231,8 +230,7 @@ std::string SummaryComment(const std::string& summary)
     return text + "\r\n" + kRule;
 }
 
-IgnitionSource BuildIgnitionSource(const WizardSettings& settings, const WizardCurves& curves,
-                                   const std::tm& localTime)
+IgnitionSource BuildIgnitionSource(const WizardSettings& settings, const WizardCurves& curves, const std::tm& localTime)
 {
     const Plan plan = PlanIgnitionSource(settings, curves, localTime);
     IgnitionSource source{{}, plan.complete};

@@ -45,12 +45,12 @@ IgnitionSource BuildIgnitionSource(const WizardSettings& settings, const WizardC
 // cp1251. Returns 1 when the settings were complete and every byte reached the
 // disk, 0 otherwise: the file cannot be created (nothing is written), a block
 // is left out (the rest is written), or a write or the final close fails.
-int WriteIgnitionSource(const std::string& path, const WizardSettings& settings,
-                        const WizardCurves& curves, const std::tm& localTime);
+int WriteIgnitionSource(const std::string& path, const WizardSettings& settings, const WizardCurves& curves,
+                        const std::tm& localTime);
 // The same into a file the caller has opened (for example created new inside
 // a held folder), which it closes; 0 also when the file is not open.
-int WriteIgnitionSource(platform::OutputFile& file, const WizardSettings& settings,
-                        const WizardCurves& curves, const std::tm& localTime);
+int WriteIgnitionSource(platform::OutputFile& file, const WizardSettings& settings, const WizardCurves& curves,
+                        const std::tm& localTime);
 
 // Appends firmware text `number` (215..220) to the file, whole, in cp1251.
 // False when the program carries no such text or the write fails.

@@ -27,7 +27,7 @@ struct ScaleLabel {
     int y;
     const char* text;
 };
-constexpr ScaleLabel kDegreeLabels[] = {{56, "45"}, {65, "40"},  {75, "35"}, {86, "30"}, {96, "25"},
+constexpr ScaleLabel kDegreeLabels[] = {{56, "45"},  {65, "40"},  {75, "35"},  {86, "30"}, {96, "25"},
                                         {105, "20"}, {115, "15"}, {126, "10"}, {136, "5"}, {145, "0"}};
 
 // The speed scale under the graph.
@@ -35,22 +35,23 @@ struct SpeedLabel {
     int x, w;
     const char* text;
 };
-constexpr SpeedLabel kSpeedLabels[] = {{46, 17, "1000"}, {78, 17, "2000"},  {112, 17, "3000"},
-                                       {144, 17, "4000"}, {178, 17, "5000"}, {210, 17, "6000"},
-                                       {244, 17, "7000"}, {276, 17, "8000"}, {314, 21, "10000"},
-                                       {338, 26, "об/мин"}};
+constexpr SpeedLabel kSpeedLabels[] = {{46, 17, "1000"},   {78, 17, "2000"},   {112, 17, "3000"}, {144, 17, "4000"},
+                                       {178, 17, "5000"},  {210, 17, "6000"},  {244, 17, "7000"}, {276, 17, "8000"},
+                                       {314, 21, "10000"}, {338, 26, "об/мин"}};
 
-} // namespace
+}  // namespace
 
 DialogTemplate CurvePageTemplate()
 {
     constexpr int kIdPreset = CPage4::kIdPreset, kIdInfo = CPage4::kIdInfo, kIdFirstAngle = CPage4::kIdFirstAngle,
                   kIdGraph = CPage4::kIdGraph;
+    // clang-format off
     DialogTemplate page{200, 368, 170, "", {
         {kIdPreset, ControlKind::DropDownList, {7, 10, 196, 80}, "", kListStyle},
         {kIdInfo, ControlKind::StaticText, {220, 4, 146, 24}, "Описание"},
         {platform::kNoId, ControlKind::StaticText, {6, 35, 17, 8}, "УОЗ"},
     }};
+    // clang-format on
     for (int p = 0; p < kSpeedPointCount; ++p)
         page.controls.push_back(
             {kIdFirstAngle + p, ControlKind::DropDownList, {kAngleListX[p], 33, 32, 125}, "", kListStyle});
@@ -68,7 +69,7 @@ namespace {
 const QColor kCurveColour(255, 128, 0);
 constexpr int kCurvePenWidth = 2;
 
-} // namespace
+}  // namespace
 
 CPage4::CPage4(WizardFrame& frame) : CWizardPage(frame, CurvePageTemplate(), MiddlePageState("")) {}
 

@@ -54,6 +54,7 @@ const std::array<FunctionEntry, 10> kFunctions = {{
 
 constexpr std::uint32_t kListStyle = platform::kVScroll | platform::kTabStop;
 
+// clang-format off
 const platform::DialogTemplate kFunctionsTemplate{201, 368, 170, "", {
     {CPage5::kIdIntro, ControlKind::StaticText, {4, 4, 360, 58}, "Дополнительные функции"},
     {platform::kNoId, ControlKind::GroupBox, {4, 69, 181, 97}, "Дополнительная функция 1"},
@@ -63,6 +64,7 @@ const platform::DialogTemplate kFunctionsTemplate{201, 368, 170, "", {
     {CPage5::kIdInfo1, ControlKind::StaticText, {10, 100, 169, 61}, "Описание функции 1"},
     {CPage5::kIdInfo2, ControlKind::StaticText, {190, 100, 169, 61}, "Описание функции 2"},
 }};
+// clang-format on
 
 // Fills a list, selects the start code and stores it with its description.
 void StartList(QComboBox* list, std::int32_t& field, std::string& info, FunctionCode code)
@@ -84,9 +86,11 @@ void TakeSelection(const QComboBox* list, std::int32_t& field, std::string& info
     info = kFunctions[position].info;
 }
 
-} // namespace
+}  // namespace
 
-CPage5::CPage5(WizardFrame& frame) : CWizardPage(frame, kFunctionsTemplate, MiddlePageState("Дополнительные функции")) {}
+CPage5::CPage5(WizardFrame& frame) : CWizardPage(frame, kFunctionsTemplate, MiddlePageState("Дополнительные функции"))
+{
+}
 
 bool CPage5::OnInitDialog()
 {

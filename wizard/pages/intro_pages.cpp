@@ -44,20 +44,23 @@ const char* const kModulatorText =
 // right and, on the two choice pages, two radio buttons under the text.
 DialogTemplate TextPage(int id, int bitmap, int textHeight, const char* placeholder)
 {
+    // clang-format off
     return DialogTemplate{id, 368, 170, "", {
         {CIntroPage::kIdText, ControlKind::StaticText, {116, 4, 248, textHeight}, placeholder},
         {platform::kNoId, ControlKind::Bitmap, {4, 4, 0, 0}, "", platform::kStyleNone, bitmap},
     }};
+    // clang-format on
 }
 
 DialogTemplate ChoicePage(int id, int bitmap, const char* placeholder, const char* first, int firstWidth,
                           const char* second, int secondWidth)
 {
     DialogTemplate page = TextPage(id, bitmap, 134, placeholder);
-    page.controls.insert(page.controls.begin() + 1, {
-        {CIntroPage::kIdFirst, ControlKind::RadioButton, {120, 144, firstWidth, 10}, first},
-        {CIntroPage::kIdSecond, ControlKind::RadioButton, {120, 156, secondWidth, 10}, second},
-    });
+    page.controls.insert(page.controls.begin() + 1,
+                         {
+                             {CIntroPage::kIdFirst, ControlKind::RadioButton, {120, 144, firstWidth, 10}, first},
+                             {CIntroPage::kIdSecond, ControlKind::RadioButton, {120, 156, secondWidth, 10}, second},
+                         });
     return page;
 }
 
@@ -66,12 +69,13 @@ DialogTemplate ChoicePage(int id, int bitmap, const char* placeholder, const cha
 DialogTemplate WelcomePage()
 {
     DialogTemplate page = TextPage(197, 211, 140, "Страница 1");
-    page.controls.insert(page.controls.begin() + 1, {CPage1::kIdLoadProject, ControlKind::PushButton,
-                                                     {116, 152, 80, 14}, "Загрузить проект…", platform::kTabStop});
+    page.controls.insert(
+        page.controls.begin() + 1,
+        {CPage1::kIdLoadProject, ControlKind::PushButton, {116, 152, 80, 14}, "Загрузить проект…", platform::kTabStop});
     return page;
 }
 
-} // namespace
+}  // namespace
 
 CPage1::CPage1(WizardFrame& frame, ProjectChooser& chooser)
     : CIntroPage(frame, WelcomePage(),
@@ -141,14 +145,16 @@ void CChoicePage::OnClick(int value)
 }
 
 CPage2::CPage2(WizardFrame& frame)
-    : CChoicePage(frame, ChoicePage(198, 228, "Микроконтроллер", "PIC16F84 и его модификации", 115,
+    : CChoicePage(frame,
+                  ChoicePage(198, 228, "Микроконтроллер", "PIC16F84 и его модификации", 115,
                              "PIC16F628 и его модификации", 119),
                   "Микроконтроллер", ChoicePageField::McuType, kMcuText)
 {
 }
 
 CPage3::CPage3(WizardFrame& frame)
-    : CChoicePage(frame, ChoicePage(199, 229, "Конфигурация модулятора", "Активный элемент - металлический лепесток", 171,
+    : CChoicePage(frame,
+                  ChoicePage(199, 229, "Конфигурация модулятора", "Активный элемент - металлический лепесток", 171,
                              "Активный элемент - вырез в металле", 144),
                   "Конфигурация шторки-модулятора", ChoicePageField::ModulatorType, kModulatorText)
 {

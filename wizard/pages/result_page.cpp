@@ -18,11 +18,13 @@ const char* const kIntro =
     "Все сведения необходимые для создания файлов с исходным текстом программы (ignition.asm) \n"
     "и прошивки микроконтроллера (ignition.hex) собраны.";
 
+// clang-format off
 const platform::DialogTemplate kResultTemplate{202, 368, 170, "", {
     {CPage6::kIdIntro, ControlKind::StaticText, {4, 4, 360, 16}, "Страница 6"},
     {CPage6::kIdSummary, ControlKind::MultiLineEdit, {4, 25, 360, 142}, "",
      platform::kReadOnly | platform::kVScroll | platform::kTabStop},
 }};
+// clang-format on
 
 std::string WithCrLf(const std::string& text)
 {
@@ -56,7 +58,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 CPage6::CPage6(WizardFrame& frame) : CWizardPage(frame, kResultTemplate, LastPageState("Сохранение результата")) {}
 

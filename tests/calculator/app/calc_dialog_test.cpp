@@ -143,8 +143,12 @@ TEST_F(CalcDialogTest, EnterCalculatesFromAnyControlAndNeverClosesTheWindow)
 {
     Click(CCalcDlg::kIdModeSpeed);
     const std::string listing = Shown(*CalcBySpeed({30, 60, 500, 200}));
-    QWidget* const targets[] = {dlg->m_editResult, dlg->m_editSpeed, dlg->m_comboShutter->lineEdit(),
-                                dlg->GetDlgItem(CCalcDlg::kIdCalculate), dlg->m_radioSpeed, dlg};
+    QWidget* const targets[] = {dlg->m_editResult,
+                                dlg->m_editSpeed,
+                                dlg->m_comboShutter->lineEdit(),
+                                dlg->GetDlgItem(CCalcDlg::kIdCalculate),
+                                dlg->m_radioSpeed,
+                                dlg};
     for (QWidget* target : targets) {
         SCOPED_TRACE(target->metaObject()->className());
         SetOutput("earlier");
@@ -186,4 +190,4 @@ TEST_F(CalcDialogTest, EscapeClosesTheCalculator)
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
 }
 
-} // namespace
+}  // namespace

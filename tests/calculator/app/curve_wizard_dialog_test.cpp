@@ -60,21 +60,24 @@ TEST_F(CurveWizardDialogTest, WalksThroughTheSpeedsOfTheShutterSize)
         const char* lastFirstAngle;
         const char* lastLastAngle;
     };
+    // clang-format off
     const Case cases[] = {
         {"30", {400, 500, 600, 700, 800, 900, 1000, 1100, 1300, 1500, 2000, 2500, 3000, 3500},
          100, "-0.58", 23, "-5.04", "22.68"},
         {"60", {800, 1000, 1200, 1400, 1600, 1800, 2000, 2500, 3000, 3500, 4000, 5000, 6000, 7000, 9000, 11000},
          100, "-1.15", 15, "-15.84", "39.60"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shutter);
         SetShutter(c.shutter);
         SetOutput("earlier");
         std::vector<ShownStep> shown;
-        DriveWizard([&] { Calculate(); }, [&](CCurveWizardDlg& wizard) {
-            shown.push_back(Look(wizard));
-            Next(wizard);
-        });
+        DriveWizard([&] { Calculate(); },
+                    [&](CCurveWizardDlg& wizard) {
+                        shown.push_back(Look(wizard));
+                        Next(wizard);
+                    });
         ASSERT_EQ(shown.size(), c.speeds.size());
         for (std::size_t d = 0; d < shown.size(); ++d) {
             SCOPED_TRACE(d);
@@ -97,15 +100,16 @@ TEST_F(CurveWizardDialogTest, TopDeadCentreAtEverySpeedGivesItsTableInTheOutput)
     SetOutput("earlier");
     int steps = 0;
     // Enter starts the calculation as the button does.
-    DriveWizard([&] { QTest::keyClick(dlg->m_editQuantum, Qt::Key_Return); }, [&](CCurveWizardDlg& wizard) {
-        ++steps;
-        wizard.m_comboAngle->setCurrentIndex(wizard.m_comboAngle->findText("0.00"));
-        Next(wizard);
-    });
+    DriveWizard([&] { QTest::keyClick(dlg->m_editQuantum, Qt::Key_Return); },
+                [&](CCurveWizardDlg& wizard) {
+                    ++steps;
+                    wizard.m_comboAngle->setCurrentIndex(wizard.m_comboAngle->findText("0.00"));
+                    Next(wizard);
+                });
     EXPECT_EQ(steps, 14);
     const std::vector<std::string> lines = Lines(Output());
     ASSERT_EQ(lines.size(), 240u);
-    const std::pair<int, int> entries[] = {{239, 0}, {238, 238}, {209, 206}, {208, 204},
+    const std::pair<int, int> entries[] = {{239, 0},   {238, 238}, {209, 206}, {208, 204},
                                            {166, 162}, {23, 19},   {6, 5},     {0, 0}};
     for (const auto& [index, value] : entries)
         EXPECT_EQ(lines[static_cast<std::size_t>(index)],
@@ -122,15 +126,16 @@ TEST_F(CurveWizardDialogTest, CancelAtAnyStepKeepsTheOutput)
         SCOPED_TRACE(c.cancelAt);
         SetOutput("earlier");
         int steps = 0;
-        DriveWizard([&] { Calculate(); }, [&](CCurveWizardDlg& wizard) {
-            ++steps;
-            if (wizard.m_pData->currentStep < c.cancelAt)
-                Next(wizard);
-            else if (c.closeBox)
-                wizard.close();
-            else
-                QTest::keyClick(wizard.m_comboAngle, Qt::Key_Escape);
-        });
+        DriveWizard([&] { Calculate(); },
+                    [&](CCurveWizardDlg& wizard) {
+                        ++steps;
+                        if (wizard.m_pData->currentStep < c.cancelAt)
+                            Next(wizard);
+                        else if (c.closeBox)
+                            wizard.close();
+                        else
+                            QTest::keyClick(wizard.m_comboAngle, Qt::Key_Escape);
+                    });
         EXPECT_EQ(steps, c.cancelAt + 1);
         EXPECT_EQ(Output(), "earlier");
         EXPECT_TRUE(dlg->isVisible());
@@ -145,10 +150,11 @@ TEST_F(CurveWizardDialogTest, ShutterSizeOtherThan30Or60IsRefusedWithoutAWizard)
         SetOutput("earlier");
         boxes.calls.clear();
         int steps = 0;
-        DriveWizard([&] { Calculate(); }, [&](CCurveWizardDlg& wizard) {
-            ++steps;
-            wizard.close();
-        });
+        DriveWizard([&] { Calculate(); },
+                    [&](CCurveWizardDlg& wizard) {
+                        ++steps;
+                        wizard.close();
+                    });
         EXPECT_EQ(steps, 0);
         ASSERT_EQ(boxes.calls.size(), 1u);
         EXPECT_EQ(boxes.calls[0].text, "Для данного значения размера шторки мастер не предназначен");
@@ -161,14 +167,15 @@ TEST_F(CurveWizardDialogTest, EnterInsideTheWizardNeitherAnswersNorStartsAnother
 {
     SetOutput("earlier");
     std::vector<std::string> speedTexts;
-    DriveWizard([&] { Calculate(); }, [&](CCurveWizardDlg& wizard) {
-        QTest::keyClick(wizard.m_comboAngle, Qt::Key_Return);
-        QTest::keyClick(&wizard, Qt::Key_Enter);
-        EXPECT_EQ(dlg->findChildren<CCurveWizardDlg*>().size(), 1);
-        EXPECT_TRUE(wizard.isVisible());
-        speedTexts.push_back(Look(wizard).speedText);
-        QTest::keyClick(&wizard, Qt::Key_Escape);
-    });
+    DriveWizard([&] { Calculate(); },
+                [&](CCurveWizardDlg& wizard) {
+                    QTest::keyClick(wizard.m_comboAngle, Qt::Key_Return);
+                    QTest::keyClick(&wizard, Qt::Key_Enter);
+                    EXPECT_EQ(dlg->findChildren<CCurveWizardDlg*>().size(), 1);
+                    EXPECT_TRUE(wizard.isVisible());
+                    speedTexts.push_back(Look(wizard).speedText);
+                    QTest::keyClick(&wizard, Qt::Key_Escape);
+                });
     EXPECT_EQ(speedTexts, std::vector<std::string>{SpeedText(400)});
     EXPECT_EQ(Output(), "earlier");
     EXPECT_TRUE(boxes.calls.empty());
@@ -180,10 +187,11 @@ TEST_F(CurveWizardDialogTest, AStepWithoutOptionsShowsAnEmptyListAndStillMovesOn
     SetShutter("60");
     dlg->m_editQuantum->setText("1000");
     std::vector<ShownStep> shown;
-    DriveWizard([&] { Calculate(); }, [&](CCurveWizardDlg& wizard) {
-        shown.push_back(Look(wizard));
-        Next(wizard);
-    });
+    DriveWizard([&] { Calculate(); },
+                [&](CCurveWizardDlg& wizard) {
+                    shown.push_back(Look(wizard));
+                    Next(wizard);
+                });
     ASSERT_EQ(shown.size(), 16u);
     EXPECT_TRUE(shown.back().angles.empty());
     EXPECT_EQ(shown.back().selected, -1);
@@ -193,4 +201,4 @@ TEST_F(CurveWizardDialogTest, AStepWithoutOptionsShowsAnEmptyListAndStillMovesOn
     EXPECT_EQ(lines[0], "retlw\t.0\t\t; 0");
 }
 
-} // namespace
+}  // namespace

@@ -12,15 +12,16 @@ using Action = CalcOutcome::Action;
 struct CalculateCase {
     const char* what;
     CalcMode mode;
-    CalcFieldTexts fields; // shutter, quantum, speed, index
+    CalcFieldTexts fields;  // shutter, quantum, speed, index
     Action action;
-    std::string textStart; // the text starts with this
+    std::string textStart;  // the text starts with this
     bool wizardAsked;
 };
 
 TEST(Calculate, OneButtonPress)
 {
     const std::string tableStart = "retlw\t.0\t\t; 0\r\nretlw\t.1\t\t; 1\r\n";
+    // clang-format off
     const CalculateCase cases[] = {
         {"speed mode defaults", CalcMode::Speed, {"30", "60", "500", "200"}, Action::ReplaceOutput, Header(502, 166), false},
         {"speed below 200", CalcMode::Speed, {"30", "60", "150", "200"}, Action::KeepOutput, "", false},
@@ -39,6 +40,7 @@ TEST(Calculate, OneButtonPress)
          "Неверный угол шторки", false},
         {"no quantum", CalcMode::Index, {"30", "", "500", "200"}, Action::ShowMessage, "Неверный квант таймера", false},
     };
+    // clang-format on
     for (const CalculateCase& c : cases) {
         SCOPED_TRACE(c.what);
         ScriptedChooser chooser([](const CurveWizardStep&) { return std::optional<int>(0); });
@@ -54,12 +56,11 @@ TEST(Calculate, OneButtonPress)
 
 TEST(Calculate, CancelledWizardKeepsTheOutput)
 {
-    ScriptedChooser chooser([](const CurveWizardStep& step) {
-        return step.number < 3 ? std::optional<int>(0) : std::nullopt;
-    });
+    ScriptedChooser chooser(
+        [](const CurveWizardStep& step) { return step.number < 3 ? std::optional<int>(0) : std::nullopt; });
     const CalcOutcome outcome = Calculate(CalcMode::Wizard, {"60", "60", "500", "200"}, chooser);
     EXPECT_EQ(outcome.action, Action::KeepOutput);
     EXPECT_EQ(chooser.steps.size(), 4u);
 }
 
-} // namespace
+}  // namespace

@@ -11,8 +11,8 @@ namespace {
 TEST(BuildCurveTable, ZeroAdvanceAtEverySpeed)
 {
     const CurveTable table = BuildCurveTable(kZeroAdvancePoints);
-    const std::pair<int, int> quoted[] = {{239, 0}, {238, 238}, {209, 206}, {208, 204},
-                                          {166, 162}, {23, 19}, {6, 5}, {0, 0}};
+    const std::pair<int, int> quoted[] = {{239, 0},   {238, 238}, {209, 206}, {208, 204},
+                                          {166, 162}, {23, 19},   {6, 5},     {0, 0}};
     for (const auto& [index, value] : quoted)
         EXPECT_EQ(table[static_cast<std::size_t>(index)], value) << "entry " << index;
     EXPECT_EQ(table, kZeroAdvanceTable);
@@ -33,7 +33,7 @@ TEST(FormatCurveTable, ZeroAdvanceTextByteForByte)
 struct SegmentCase {
     const char* what;
     std::vector<CurvePoint> points;
-    std::vector<std::pair<int, int>> entries; // index, value
+    std::vector<std::pair<int, int>> entries;  // index, value
 };
 
 TEST(BuildCurveTable, Segments)
@@ -68,10 +68,10 @@ TEST(BuildCurveTable, ExtremePointsWrapLike32BitIntegers)
         {INT32_MAX, INT32_MIN}, {239, INT32_MAX}, {120, INT32_MIN}, {-5, INT32_MAX}, {INT32_MIN, 0}};
     const CurveTable table = BuildCurveTable(points);
     EXPECT_EQ(table[239], 0);
-    EXPECT_EQ(table[238], INT32_MAX); // rise MIN - MAX wraps to 1; the step is 0
+    EXPECT_EQ(table[238], INT32_MAX);  // rise MIN - MAX wraps to 1; the step is 0
     EXPECT_EQ(table[121], INT32_MAX);
-    EXPECT_EQ(table[120], INT32_MIN); // MAX + 1 wraps
-    EXPECT_EQ(table[0], INT32_MIN);   // the segment to index -5 reaches 0
+    EXPECT_EQ(table[120], INT32_MIN);  // MAX + 1 wraps
+    EXPECT_EQ(table[0], INT32_MIN);    // the segment to index -5 reaches 0
 }
 
-} // namespace
+}  // namespace

@@ -14,7 +14,7 @@ namespace {
 std::vector<int> TableValues(const std::string& text)
 {
     std::vector<std::string> lines = SplitCrLf(text);
-    EXPECT_EQ(lines.back(), ""); // the last line ends with CR LF too
+    EXPECT_EQ(lines.back(), "");  // the last line ends with CR LF too
     lines.pop_back();
     std::vector<int> values;
     for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -68,8 +68,8 @@ TEST(RunCurveWizard, SixtyDegreesSteps)
         EXPECT_EQ(step.count, 16);
         speeds.push_back(step.speed);
     }
-    EXPECT_EQ(speeds, (std::vector<std::int32_t>{800, 1000, 1200, 1400, 1600, 1800, 2000, 2500, 3000, 3500, 4000,
-                                                  5000, 6000, 7000, 9000, 11000}));
+    EXPECT_EQ(speeds, (std::vector<std::int32_t>{800, 1000, 1200, 1400, 1600, 1800, 2000, 2500, 3000, 3500, 4000, 5000,
+                                                 6000, 7000, 9000, 11000}));
     EXPECT_EQ(chooser.steps.back().angles.size(), 15u);
     EXPECT_EQ(chooser.steps.back().angles.front(), "-15.84");
     EXPECT_EQ(chooser.steps.back().angles.back(), "39.60");
@@ -117,14 +117,13 @@ TEST(RunCurveWizard, NothingPickedRecordsZero)
     const CalcOutcome outcome = RunCurveWizard(60, 910, empty);
     ASSERT_EQ(outcome.action, CalcOutcome::Action::ReplaceOutput);
     EXPECT_TRUE(empty.steps.back().angles.empty());
-    EXPECT_EQ(empty.steps[14].angles.size(), 1u); // 9000 rpm: index 1
+    EXPECT_EQ(empty.steps[14].angles.size(), 1u);  // 9000 rpm: index 1
     EXPECT_EQ(TableValues(outcome.text)[0], 0);
 
     // A position beyond the list at the last step (index 23) makes its point
     // (23, 0): from (27, 27) the values fall to 0 at index 23 and stay there.
-    ScriptedChooser beyond([](const CurveWizardStep& step) {
-        return std::optional<int>(step.number == step.count - 1 ? 500 : 0);
-    });
+    ScriptedChooser beyond(
+        [](const CurveWizardStep& step) { return std::optional<int>(step.number == step.count - 1 ? 500 : 0); });
     const std::vector<int> values = TableValues(RunCurveWizard(30, 60, beyond).text);
     EXPECT_EQ(values[26], 21);
     for (int k = 0; k <= 23; ++k)
@@ -158,7 +157,7 @@ TEST(RunCurveWizard, EveryWrittenValueLiesBetweenZeroAndItsIndex)
             }
         }
     }
-    EXPECT_GT(MakeStepOptions(30, 1, 400).options.front().value, 255); // the values above 255 do occur
+    EXPECT_GT(MakeStepOptions(30, 1, 400).options.front().value, 255);  // the values above 255 do occur
 }
 
-} // namespace
+}  // namespace

@@ -19,19 +19,27 @@ class Random {
 public:
     explicit Random(unsigned seed) : m_engine(seed) {}
 
-    std::uint32_t Below(std::uint32_t bound) { return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(m_engine); }
+    std::uint32_t Below(std::uint32_t bound)
+    {
+        return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(m_engine);
+    }
     bool OneIn(std::uint32_t n) { return Below(n) == 0; }
 
     // Small values, values near the edges of the checks and of 32 bits, or any.
     std::uint32_t Number()
     {
-        static constexpr std::uint32_t kEdges[] = {0, 1, 30, 45, 50, 51, 52, 60, 199, 200, 239, 240, 360, 361,
+        static constexpr std::uint32_t kEdges[] = {0,   1,   30,    45,    50,          51,          52,
+                                                   60,  199, 200,   239,   240,         360,         361,
                                                    909, 910, 10000, 10001, 2147483647u, 2147483648u, 4294967295u};
         switch (Below(4)) {
-        case 0: return Below(400);
-        case 1: return kEdges[Below(std::size(kEdges))];
-        case 2: return Below(20000);
-        default: return static_cast<std::uint32_t>(m_engine());
+        case 0:
+            return Below(400);
+        case 1:
+            return kEdges[Below(std::size(kEdges))];
+        case 2:
+            return Below(20000);
+        default:
+            return static_cast<std::uint32_t>(m_engine());
         }
     }
 
@@ -45,8 +53,9 @@ public:
     // letters and non-ASCII bytes mixed in.
     std::string Text()
     {
-        static constexpr const char* kPieces[] = {" ", "\t", "+", "-", "0", "7", "30", "60", "239", "240", "abc",
-                                                  "\xD0\xA7", "99999999999", "2147483648", "\r\n", ".", ""};
+        static constexpr const char* kPieces[] = {" ",           "\t",         "+",    "-",   "0",   "7",
+                                                  "30",          "60",         "239",  "240", "abc", "\xD0\xA7",
+                                                  "99999999999", "2147483648", "\r\n", ".",   ""};
         std::string text;
         if (OneIn(2))
             text = std::to_string(static_cast<std::int64_t>(Signed()));
@@ -150,7 +159,8 @@ TEST(Fuzz, ParserAndCalculations)
             if (bySpeed->find("выходит за пределы") != std::string::npos)
                 CheckOutOfRange(*bySpeed);
             else
-                ASSERT_NO_FATAL_FAILURE(CheckListing(*bySpeed, MakeStepOptions(inputs.shutter, inputs.quantum, inputs.speed).index));
+                ASSERT_NO_FATAL_FAILURE(
+                    CheckListing(*bySpeed, MakeStepOptions(inputs.shutter, inputs.quantum, inputs.speed).index));
         }
         // An index above 239 is refused by the checks; given anyway, the
         // header shows it as the signed number %i makes of it.
@@ -214,4 +224,4 @@ TEST(Fuzz, WizardRuns)
     }
 }
 
-} // namespace
+}  // namespace

@@ -23,12 +23,14 @@ TEST(ReadCalcNumber, ReadsLikeAtoiAndTakesTheResultAsUnsigned)
         {"+7", 7},
         {"-1", 4294967295u},
         {"-240", 4294967056u},
-        {"- 5", 0},   // the sign must touch the digits
-        {"+-5", 0},   // one sign only
-        {"1 000", 1}, // reading stops at the blank
+        {"- 5", 0},    // the sign must touch the digits
+        {"+-5", 0},    // one sign only
+        {"1 000", 1},  // reading stops at the blank
         {"007", 7},
         {"-0", 0},
-        {"\xD0\x90" "5", 0}, // a non-ASCII letter first
+        {"\xD0\x90"
+         "5",
+         0},  // a non-ASCII letter first
         {"2147483647", 2147483647u},
         {"2147483648", 2147483647u},
         {"99999999999999999999999", 2147483647u},
@@ -65,4 +67,4 @@ TEST(TruncateToInt32, TruncatesTowardZeroAndGivesZeroForInfinity)
         EXPECT_EQ(TruncateToInt32(c.value), c.expected) << c.value;
 }
 
-} // namespace
+}  // namespace

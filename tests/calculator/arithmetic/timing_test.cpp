@@ -15,7 +15,7 @@ struct ParseCase {
     const char* quantum;
     const char* speed;
     const char* index;
-    const char* message; // nullptr: accepted
+    const char* message;  // nullptr: accepted
 };
 
 TEST(ParseCalcInputs, ChecksTheFieldsInOrderAndReportsTheFirstFailure)
@@ -66,11 +66,11 @@ enum class Mode { Speed, Index };
 struct ListingCase {
     const char* what;
     Mode mode;
-    CalcInputs inputs;          // shutter, quantum, speed, index
-    int speed;                  // speed the index stands for
-    int index;                  // -1: index out of range
+    CalcInputs inputs;  // shutter, quantum, speed, index
+    int speed;          // speed the index stands for
+    int index;          // -1: index out of range
     std::size_t rowCount;
-    std::vector<std::pair<std::size_t, const char*>> rows; // position among the written rows, text
+    std::vector<std::pair<std::size_t, const char*>> rows;  // position among the written rows, text
 };
 
 std::string RunMode(const ListingCase& c)
@@ -84,6 +84,7 @@ std::string RunMode(const ListingCase& c)
 
 TEST(Listing, WorkedExamplesAndEdgeCases)
 {
+    // clang-format off
     const ListingCase cases[] = {
         {"speed 500", Mode::Speed, {30, 60, 500, 0}, 502, 166, 100,
          {{0, "166\t\t-240\t\t-0.72"}, {4, "162\t\t0\t\t0.00"}, {5, "161\t\t60\t\t0.18"}, {99, "67\t\t5700\t\t17.17"}}},
@@ -117,6 +118,7 @@ TEST(Listing, WorkedExamplesAndEdgeCases)
         // which keeps row 0 at 25 (kept in double it would give 24).
         {"speed evaluated in double", Mode::Index, {30, 50, 0, 25}, 4000, 25, 25, {{0, "25\t\t-200\t\t-4.80"}}},
     };
+    // clang-format on
     for (const ListingCase& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string text = RunMode(c);
@@ -154,20 +156,20 @@ TEST(Listing, FirstWorkedExampleByteForByte)
 {
     // Angles of rows 0 to 99 at 502 rpm (revolution period 119521.9 µs).
     const char* const angles[100] = {
-        "-0.72", "-0.54", "-0.36", "-0.18", "0.00", "0.18", "0.36", "0.54", "0.72", "0.90",
-        "1.08", "1.27", "1.45", "1.63", "1.81", "1.99", "2.17", "2.35", "2.53", "2.71",
-        "2.89", "3.07", "3.25", "3.43", "3.61", "3.80", "3.98", "4.16", "4.34", "4.52",
-        "4.70", "4.88", "5.06", "5.24", "5.42", "5.60", "5.78", "5.96", "6.14", "6.33",
-        "6.51", "6.69", "6.87", "7.05", "7.23", "7.41", "7.59", "7.77", "7.95", "8.13",
-        "8.31", "8.49", "8.67", "8.86", "9.04", "9.22", "9.40", "9.58", "9.76", "9.94",
-        "10.12", "10.30", "10.48", "10.66", "10.84", "11.02", "11.20", "11.39", "11.57", "11.75",
-        "11.93", "12.11", "12.29", "12.47", "12.65", "12.83", "13.01", "13.19", "13.37", "13.55",
-        "13.73", "13.92", "14.10", "14.28", "14.46", "14.64", "14.82", "15.00", "15.18", "15.36",
-        "15.54", "15.72", "15.90", "16.08", "16.26", "16.45", "16.63", "16.81", "16.99", "17.17",
+        "-0.72", "-0.54", "-0.36", "-0.18", "0.00",  "0.18",  "0.36",  "0.54",  "0.72",  "0.90",  "1.08",  "1.27",
+        "1.45",  "1.63",  "1.81",  "1.99",  "2.17",  "2.35",  "2.53",  "2.71",  "2.89",  "3.07",  "3.25",  "3.43",
+        "3.61",  "3.80",  "3.98",  "4.16",  "4.34",  "4.52",  "4.70",  "4.88",  "5.06",  "5.24",  "5.42",  "5.60",
+        "5.78",  "5.96",  "6.14",  "6.33",  "6.51",  "6.69",  "6.87",  "7.05",  "7.23",  "7.41",  "7.59",  "7.77",
+        "7.95",  "8.13",  "8.31",  "8.49",  "8.67",  "8.86",  "9.04",  "9.22",  "9.40",  "9.58",  "9.76",  "9.94",
+        "10.12", "10.30", "10.48", "10.66", "10.84", "11.02", "11.20", "11.39", "11.57", "11.75", "11.93", "12.11",
+        "12.29", "12.47", "12.65", "12.83", "13.01", "13.19", "13.37", "13.55", "13.73", "13.92", "14.10", "14.28",
+        "14.46", "14.64", "14.82", "15.00", "15.18", "15.36", "15.54", "15.72", "15.90", "16.08", "16.26", "16.45",
+        "16.63", "16.81", "16.99", "17.17",
     };
     std::string expected =
         "\xD0\xA7\xD0\xB0\xD1\x81\xD1\x82\xD0\xBE\xD1\x82\xD0\xB0 502 \xD0\xBE\xD0\xB1/\xD0\xBC\xD0\xB8\xD0\xBD\r\n"
-        "\xD0\x98\xD0\xBD\xD0\xB4\xD0\xB5\xD0\xBA\xD1\x81 \xD0\xB2 \xD1\x82\xD0\xB0\xD0\xB1\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB5 166\r\n"
+        "\xD0\x98\xD0\xBD\xD0\xB4\xD0\xB5\xD0\xBA\xD1\x81 \xD0\xB2 "
+        "\xD1\x82\xD0\xB0\xD0\xB1\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB5 166\r\n"
         "\r\n"
         "\xD0\xA2\xD0\xB0\xD0\xB1\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0\t\t"
         "\xD0\x92\xD1\x80\xD0\xB5\xD0\xBC\xD1\x8F \xD0\xB4\xD0\xBE BMT\t\xD0\xA3\xD0\x9E\xD0\x97";
@@ -199,7 +201,7 @@ struct StepCase {
     std::uint32_t speed;
     std::int32_t index;
     std::vector<const char*> firstAngles;
-    const char* lastAngle; // nullptr: no options
+    const char* lastAngle;  // nullptr: no options
 };
 
 TEST(MakeStepOptions, IndexAndAnglesAtAStep)
@@ -214,8 +216,8 @@ TEST(MakeStepOptions, IndexAndAnglesAtAStep)
         {30, 53, 400, 235, {"-0.51", "-0.38"}, "12.08"},
         {60, 909, 11000, 1, {"-239.98"}, "-239.98"},
         {60, 910, 11000, 0, {}, nullptr},
-        {30, 60, 0, 0, {}, nullptr},   // no speed: an infinite period, index 0
-        {400, 60, 400, 0, {}, nullptr}, // no sectors
+        {30, 60, 0, 0, {}, nullptr},     // no speed: an infinite period, index 0
+        {400, 60, 400, 0, {}, nullptr},  // no sectors
         {360, 1, 10000, 6000, {"-0.24", "-0.18"}, "5.70"},
     };
     for (const StepCase& c : cases) {
@@ -259,4 +261,4 @@ TEST(MakeStepOptions, IndicesAtTheWizardSpeeds)
     }
 }
 
-} // namespace
+}  // namespace
