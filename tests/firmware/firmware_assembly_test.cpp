@@ -14,27 +14,13 @@
 #include "platform/cp1251.h"
 #include "platform/embedded_texts.h"
 #include "tests/firmware/firmware_build.h"
+#include "tests/support/settings_cases.h"
 
 namespace fwtest {
 namespace {
 
 constexpr std::uint16_t kAddwfPcl = 0x0782;  // addwf PCL,F
 constexpr std::uint16_t kRetlw = 0x3400;
-
-// Every settings record that the pages can produce: two controllers, two
-// shutters, and the function pairs that the functions page lets through
-// (different codes, or both "none").
-std::vector<WizardSettings> AllowedSettings()
-{
-    std::vector<WizardSettings> all;
-    for (int mcu = 0; mcu < 2; ++mcu)
-        for (int modulator = 0; modulator < 2; ++modulator)
-            for (int f1 = NONE; f1 <= OVERRUN_6000; ++f1)
-                for (int f2 = NONE; f2 <= OVERRUN_6000; ++f2)
-                    if (f1 != f2 || f1 == NONE)
-                        all.push_back({mcu, modulator, f1, f2});
-    return all;
-}
 
 std::string Describe(const WizardSettings& s)
 {
@@ -54,7 +40,7 @@ TEST(FirmwareAssembly, EveryAllowedChoiceAssemblesWithTheBodyBelowTheTables)
     ASSERT_NE(tables[0].table, tables[1].table);
     ASSERT_NE(tables[1].table, tables[2].table);
 
-    const std::vector<WizardSettings> all = AllowedSettings();
+    const std::vector<WizardSettings> all = test_support::EverySettingsThePagesAllow();
     ASSERT_EQ(all.size(), 2u * 2 * 91);
     std::uint32_t highestEnd = 0;
     std::string highestAt;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/generator/source_helpers.h"
+#include "tests/support/settings_cases.h"
 #include "tests/support/temp_dir.h"
 #include "wizard/curves/angle_tables.h"
 #include "wizard/curves/curve_labels.h"
@@ -56,20 +57,6 @@ std::vector<CurveState> CurveCases()
     return cases;
 }
 
-// Every settings record the pages let through: both controllers, both
-// shutters, every function pair that is not the same function twice.
-std::vector<WizardSettings> SettingsCases()
-{
-    std::vector<WizardSettings> cases;
-    for (int mcu = 0; mcu < 2; ++mcu)
-        for (int modulator = 0; modulator < 2; ++modulator)
-            for (int f1 = NONE; f1 <= OVERRUN_6000; ++f1)
-                for (int f2 = NONE; f2 <= OVERRUN_6000; ++f2)
-                    if (f1 != f2 || f1 == NONE)
-                        cases.push_back({mcu, modulator, f1, f2});
-    return cases;
-}
-
 void ExpectSameCurve(const CurveState& read, const CurveState& written, const char* role)
 {
     EXPECT_EQ(read.m_nPreset, written.m_nPreset) << role;
@@ -83,7 +70,7 @@ void ExpectSameCurve(const CurveState& read, const CurveState& written, const ch
 TEST(ProjectReader, EverySourceTheWizardCanWriteReadsBackAsItsChoices)
 {
     const std::vector<CurveState> curves = CurveCases();
-    const std::vector<WizardSettings> settings = SettingsCases();
+    const std::vector<WizardSettings> settings = test_support::EverySettingsThePagesAllow();
     ASSERT_EQ(curves.size(), 8u + 281u + 1u);
     ASSERT_EQ(settings.size(), 2u * 2u * 91u);
     const std::size_t count = std::max(curves.size(), settings.size());

@@ -94,7 +94,7 @@ public:
         if (Fault fault = Scalar(kSummaryFunctionTitles[1], g_strFunctionNames, settings.Function2); !fault.empty())
             return fault;
         // The functions page lets the same function through only as "none".
-        if (settings.Function1 == settings.Function2 && settings.Function1 != NONE)
+        if (!FunctionsAreDistinct(settings))
             return "функция " + Quoted(g_strFunctionNames[settings.Function1]) +
                    " выбрана для обоих выводов, FUNC1 и FUNC2, а мастер этого не допускает";
         return {};
@@ -297,23 +297,6 @@ Fault FindSourceIn(const fs::path& folder, fs::path& source)
     return {};
 }
 
-Fault ReadBytes(const fs::path& file, std::string& bytes)
-{
-    std::error_code error;
-    if (!fs::is_regular_file(file, error))
-        return "это не обычный файл";
-    const std::uintmax_t size = fs::file_size(file, error);
-    if (error)
-        return "файл не удаётся прочитать";
-    if (size > kProjectSourceSizeLimit)
-        return "файл слишком велик для исходного текста, созданного мастером";
-    std::ifstream in(file, std::ios::binary);
-    bytes.resize(size);
-    if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(size)))
-        return "файл не удаётся прочитать";
-    return {};
-}
-
 ProjectReading ReadSource(const std::string& folderOrFile)
 {
     std::error_code error;
@@ -328,7 +311,7 @@ ProjectReading ReadSource(const std::string& folderOrFile)
         if (Fault fault = FindSourceIn(path, file); !fault.empty())
             return Refusal(folderOrFile, fault);
     std::string bytes;
-    if (Fault fault = ReadBytes(file, bytes); !fault.empty())
+    if (Fault fault = ReadProjectFileBytes(file, bytes); !fault.empty())
         return Refusal(file.string(), fault);
     return ReadProjectChoices(bytes, file.string());
 }
@@ -345,6 +328,23 @@ ProjectReading Failure(const std::string& name) noexcept
 }
 
 }  // namespace
+
+std::string ReadProjectFileBytes(const std::filesystem::path& file, std::string& bytes)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(file, error))
+        return "это не обычный файл";
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (error)
+        return "файл не удаётся прочитать";
+    if (size > kProjectSourceSizeLimit)
+        return "файл слишком велик для файла проекта мастера";
+    std::ifstream in(file, std::ios::binary);
+    bytes.resize(size);
+    if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(size)))
+        return "файл не удаётся прочитать";
+    return {};
+}
 
 ProjectReading ReadProjectChoices(std::string_view sourceBytes, const std::string& fileName)
 {

@@ -4,6 +4,7 @@
 // summary in the file's header. Only a file that the wizard itself could have
 // written is accepted; anything else is refused as a whole, with a message
 // that names the file and what is wrong, and yields no choices at all.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,11 @@ struct ProjectReading {
 // Files larger than this are refused unread: a source of the wizard is a
 // small fraction of it.
 inline constexpr std::size_t kProjectSourceSizeLimit = 4 * 1024 * 1024;
+
+// Reads a file of a project folder whole, refusing what is not a regular
+// file or is larger than kProjectSourceSizeLimit. Returns what is wrong with
+// it, in Russian, or nothing when `bytes` holds the file.
+std::string ReadProjectFileBytes(const std::filesystem::path& file, std::string& bytes);
 
 // Reads the summary from the bytes of an IGNITION.ASM as written (cp1251,
 // CR LF). fileName is how the message names the file.

@@ -136,7 +136,7 @@ void CPage5::UpdateControls()
 int CPage5::OnWizardNext()
 {
     const WizardSettings& settings = m_pMasterDlg->Settings();
-    if (settings.Function1 == settings.Function2 && settings.Function1 != NONE) {
+    if (!FunctionsAreDistinct(settings)) {
         platform::MessageBox(this, kDuplicateMessage, "Ошибка", platform::kMbIconStop);
         return 0;
     }

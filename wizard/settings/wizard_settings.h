@@ -25,3 +25,9 @@ struct WizardSettings {
     std::int32_t Function1 = NONE;   // FunctionCode on FUNC1
     std::int32_t Function2 = NONE;   // FunctionCode on FUNC2
 };
+
+// A function may stand on one pin only; "no function" may stand on both.
+inline bool FunctionsAreDistinct(const WizardSettings& settings)
+{
+    return settings.Function1 != settings.Function2 || settings.Function1 == NONE;
+}
