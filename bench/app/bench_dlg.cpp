@@ -10,8 +10,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "bench/app/bench_report.h"
 #include "bench/core/judge.h"
 #include "bench/plot/sweep_chart.h"
+#include "platform/format.h"
 #include "platform/output_file.h"
 #include "platform/widgets/dialog_builder.h"
 #include "platform/widgets/message_box.h"
@@ -132,20 +134,8 @@ bool CBenchDlg::OnInitDialog()
     connect(Item<QAbstractButton>(kIdOpen), &QAbstractButton::clicked, this, &CBenchDlg::OnOpen);
     connect(Item<QAbstractButton>(kIdStart), &QAbstractButton::clicked, this, &CBenchDlg::OnStart);
     connect(Item<QAbstractButton>(kIdStop), &QAbstractButton::clicked, this, &CBenchDlg::OnStop);
-    connect(Item<QAbstractButton>(kIdSavePlot), &QAbstractButton::clicked, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить график"),
-                                                          Text((m_project->folder / "BENCH.png").string()),
-                                                          QStringLiteral("Рисунок PNG (*.png)"));
-        if (!path.isEmpty())
-            SavePlot(path);
-    });
-    connect(Item<QAbstractButton>(kIdSaveCsv), &QAbstractButton::clicked, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить таблицу"),
-                                                          Text((m_project->folder / "BENCH.csv").string()),
-                                                          QStringLiteral("Таблица CSV (*.csv)"));
-        if (!path.isEmpty())
-            SaveCsv(path);
-    });
+    ConnectSave(kIdSavePlot, "Сохранить график", bench::kPlotName, "Рисунок PNG (*.png)", &CBenchDlg::SavePlot);
+    ConnectSave(kIdSaveCsv, "Сохранить таблицу", bench::kCsvName, "Таблица CSV (*.csv)", &CBenchDlg::SaveCsv);
 
     const std::optional<std::filesystem::path> folder =
         m_line.folder.empty() ? bench::NewestProjectFolder(std::filesystem::current_path()) : m_line.folder;
@@ -157,6 +147,17 @@ bool CBenchDlg::OnInitDialog()
     return true;
 }
 
+void CBenchDlg::ConnectSave(int id, const char* title, const char* fileName, const char* filter,
+                            bool (CBenchDlg::*save)(const QString&))
+{
+    connect(Item<QAbstractButton>(id), &QAbstractButton::clicked, this, [=, this] {
+        const QString path = QFileDialog::getSaveFileName(this, Text(title),
+                                                          Text((m_project->folder / fileName).string()), Text(filter));
+        if (!path.isEmpty())
+            (this->*save)(path);
+    });
+}
+
 void CBenchDlg::OpenFolder(const std::filesystem::path& folder)
 {
     bench::ProjectLoad load = bench::LoadProject(folder);
@@ -166,12 +167,8 @@ void CBenchDlg::OpenFolder(const std::filesystem::path& folder)
     }
     m_project = std::move(load.project);
     m_targets = bench::ProjectTargets(*m_project);
-    m_labelFolder->setText(QStringLiteral("Проект: %1 (%2, %3)")
-                               .arg(Text(m_project->folder.string()),
-                                    m_project->facts.chip == picsim::Chip::Pic16F84 ? QStringLiteral("PIC16F84")
-                                                                                    : QStringLiteral("PIC16F628"),
-                                    m_project->facts.metalPetal ? QStringLiteral("металлический лепесток")
-                                                                : QStringLiteral("вырез в металле")));
+    m_labelFolder->setText(QStringLiteral("Проект: %1 (%2)")
+                               .arg(Text(m_project->folder.string()), Text(bench::BuildDescription(*m_project))));
     OnStart();
 }
 
@@ -189,8 +186,9 @@ void CBenchDlg::OnStart()
     bench::SweepSettings settings = m_line.settings;
     settings.cylinders = m_comboCylinders->currentText().toInt();
     const int step = m_editStep->text().toInt();
-    if (step < 1 || step > settings.toRpm - settings.fromRpm) {
-        platform::MessageBox(this, "Шаг должен быть от 1 до 9400 об/мин", kProgramName, platform::kMbOk);
+    if (step < 1 || step > bench::LargestStep(settings)) {
+        platform::MessageBox(this, platform::Format("Шаг должен быть от 1 до %i об/мин", bench::LargestStep(settings)),
+                             kProgramName, platform::kMbOk);
         return;
     }
     settings.stepRpm = step;
@@ -247,12 +245,9 @@ void CBenchDlg::ShowResult()
     delete old;
     FillTable();
 
-    std::string findings = bench::FunctionsText(
-        *m_result, {bench::FunctionRpm(m_project->functions[0]), bench::FunctionRpm(m_project->functions[1])});
+    std::string findings = bench::FunctionsText(*m_result, bench::ChosenFunctionRpms(*m_project));
     findings += bench::OffsetText(bench::OffsetFromLabels(*m_result, m_targets));
-    const auto rebuilt = bench::RebuiltTables(*m_project);
-    const bench::Verdict verdict = rebuilt ? bench::Judge(m_project->image, *rebuilt, *m_result)
-                                           : bench::Verdict{false, {"в описании кривых есть неизвестный вариант"}};
+    const bench::Verdict verdict = bench::Judge(m_project->image, bench::RebuiltTables(*m_project), *m_result);
     if (verdict.passed)
         findings += "Прошивка выполняет свои характеристики.";
     else
@@ -293,19 +288,20 @@ void CBenchDlg::EnableControls()
 bool CBenchDlg::SavePlot(const QString& path)
 {
     const QImage image = bench::RenderSweepChart(*m_result, m_targets, Text(m_project->folder.filename().string()));
-    if (image.save(path, "PNG"))
-        return true;
-    platform::MessageBox(this, "Не удалось записать " + path.toStdString(), kProgramName,
-                         platform::kMbOk | platform::kMbIconStop);
-    return false;
+    return Saved(image.save(path, "PNG"), path);
 }
 
 bool CBenchDlg::SaveCsv(const QString& path)
 {
     platform::OutputFile file;
-    if (file.Open(path.toStdString()) && file.Write(bench::SweepCsv(*m_result, m_targets)) && file.Close())
-        return true;
-    platform::MessageBox(this, "Не удалось записать " + path.toStdString(), kProgramName,
-                         platform::kMbOk | platform::kMbIconStop);
-    return false;
+    return Saved(file.Open(path.toStdString()) && file.Write(bench::SweepCsv(*m_result, m_targets)) && file.Close(),
+                 path);
+}
+
+bool CBenchDlg::Saved(bool ok, const QString& path)
+{
+    if (!ok)
+        platform::MessageBox(this, "Не удалось записать " + path.toStdString(), kProgramName,
+                             platform::kMbOk | platform::kMbIconStop);
+    return ok;
 }

@@ -72,6 +72,12 @@ protected:
     void OnCancel() override;
 
 private:
+    // Reports a failed save; returns ok.
+    bool Saved(bool ok, const QString& path);
+    // Lets button `id` ask where to save, offering `fileName` in the project
+    // folder, and save there.
+    void ConnectSave(int id, const char* title, const char* fileName, const char* filter,
+                     bool (CBenchDlg::*save)(const QString&));
     void OnProgress(int done, int total);
     void OnWorkerDone();
     void ShowResult();

@@ -25,21 +25,14 @@ int RunReport(const CommandLine& line, std::FILE* out, std::FILE* err)
     if (!load.project)
         return Unusable(err, load.message);
     const BenchProject& project = *load.project;
-    const auto rebuilt = RebuiltTables(project);
-    if (!rebuilt)
-        return Unusable(err, std::string(kSourceFileName) +
-                                 ": в описании характеристик есть вариант, которого нет в списке");
     const RoleTargets targets = ProjectTargets(project);
 
-    std::fprintf(out, "%s: %s, %s, цилиндров: %i, шаг %i об/мин\n\n", project.folder.string().c_str(),
-                 project.facts.chip == picsim::Chip::Pic16F84 ? "PIC16F84" : "PIC16F628",
-                 project.facts.metalPetal ? "металлический лепесток" : "вырез в металле", line.settings.cylinders,
-                 line.settings.stepRpm);
+    std::fprintf(out, "%s: %s, цилиндров: %i, шаг %i об/мин\n\n", project.folder.string().c_str(),
+                 BuildDescription(project).c_str(), line.settings.cylinders, line.settings.stepRpm);
     const SweepResult sweep = RunSweep(project.image, project.facts, line.settings);
     for (const CurveRun& run : sweep.curves)
         std::fprintf(out, "%s\n", CurveTableText(run, targets[static_cast<int>(run.role)]).c_str());
-    std::fprintf(out, "%s",
-                 FunctionsText(sweep, {FunctionRpm(project.functions[0]), FunctionRpm(project.functions[1])}).c_str());
+    std::fprintf(out, "%s", FunctionsText(sweep, ChosenFunctionRpms(project)).c_str());
     std::fprintf(out, "%s\n", OffsetText(OffsetFromLabels(sweep, targets)).c_str());
 
     const std::filesystem::path csvPath = project.folder / kCsvName, plotPath = project.folder / kPlotName;
@@ -51,7 +44,7 @@ int RunReport(const CommandLine& line, std::FILE* out, std::FILE* err)
         return Unusable(err, std::string(kPlotName) + ": не удалось записать файл в папку " + project.folder.string());
     std::fprintf(out, "Записаны %s и %s.\n", csvPath.string().c_str(), plotPath.string().c_str());
 
-    const Verdict verdict = Judge(project.image, *rebuilt, sweep);
+    const Verdict verdict = Judge(project.image, RebuiltTables(project), sweep);
     if (verdict.passed) {
         std::fprintf(out,
                      "Прошивка выполняет свои характеристики: таблицы совпадают с построенными по кривым, "

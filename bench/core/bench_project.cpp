@@ -1,8 +1,5 @@
 #include "bench/core/bench_project.h"
 
-#include <fstream>
-#include <regex>
-#include <sstream>
 #include <stdexcept>
 
 #include "wizard/generator/project_reader.h"
@@ -19,12 +16,8 @@ std::string ReadProjectFile(const std::filesystem::path& folder, const char* nam
     std::error_code error;
     if (!std::filesystem::exists(folder / name, error))
         return std::string(name) + ": файла нет в папке " + folder.string();
-    std::ifstream in(folder / name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in || in.bad())
-        return std::string(name) + ": файл не читается";
-    bytes = text.str();
+    if (std::string fault = ReadProjectFileBytes(folder / name, bytes); !fault.empty())
+        return std::string(name) + ": " + fault;
     return {};
 }
 
@@ -36,12 +29,12 @@ std::string Read(BenchProject& project)
         return "Папка " + project.folder.string() + " не найдена";
 
     std::string hex, source;
-    if (std::string problem = ReadProjectFile(project.folder, kHexName, hex); !problem.empty())
+    if (std::string problem = ReadProjectFile(project.folder, kImageFileName, hex); !problem.empty())
         return problem;
     try {
         project.image = picsim::ParseIntelHex(hex);
     } catch (const std::runtime_error& e) {
-        return std::string(kHexName) + ": это не файл прошивки в формате Intel HEX (" + e.what() + ")";
+        return std::string(kImageFileName) + ": это не файл прошивки в формате Intel HEX (" + e.what() + ")";
     }
 
     if (std::string problem = ReadProjectFile(project.folder, kSourceFileName, source); !problem.empty())
@@ -62,7 +55,7 @@ std::string Read(BenchProject& project)
     const std::uint32_t words = kProgramWords[project.facts.chip == picsim::Chip::Pic16F84 ? 0 : 1];
     for (const auto& [address, word] : project.image)
         if (address >= words && address < kConfigSpace)
-            return std::string(kHexName) + ": программа не помещается в память процессора из строки LIST в " +
+            return std::string(kImageFileName) + ": программа не помещается в память процессора из строки LIST в " +
                    kSourceFileName;
     return {};
 }
@@ -80,15 +73,13 @@ ProjectLoad LoadProject(const std::filesystem::path& folder)
     return load;
 }
 
-std::optional<std::array<SparkTable, 3>> RebuiltTables(const BenchProject& project)
+std::array<SparkTable, 3> RebuiltTables(const BenchProject& project)
 {
+    // The reader accepted only options that the speed points offer, so the
+    // builder takes every curve.
     std::array<SparkTable, 3> tables;
-    for (std::size_t role = 0; role < tables.size(); ++role) {
-        const auto table = BuildSparkTable(project.angleIndex[role]);
-        if (!table)
-            return std::nullopt;
-        tables[role] = *table;
-    }
+    for (std::size_t role = 0; role < tables.size(); ++role)
+        tables[role] = *BuildSparkTable(project.angleIndex[role]);
     return tables;
 }
 
@@ -108,14 +99,24 @@ int FunctionRpm(FunctionCode code)
     return 0;
 }
 
+std::array<int, 2> ChosenFunctionRpms(const BenchProject& project)
+{
+    return {FunctionRpm(project.functions[0]), FunctionRpm(project.functions[1])};
+}
+
+std::string BuildDescription(const BenchProject& project)
+{
+    return std::string(project.facts.chip == picsim::Chip::Pic16F84 ? "PIC16F84" : "PIC16F628") + ", " +
+           (project.facts.metalPetal ? "металлический лепесток" : "вырез в металле");
+}
+
 std::optional<std::filesystem::path> NewestProjectFolder(const std::filesystem::path& directory)
 {
-    static const std::regex name(R"(IGN_\d{4})");
     std::optional<std::filesystem::path> newest;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
         const std::string folder = entry.path().filename().string();
-        if (!entry.is_directory(error) || !std::regex_match(folder, name))
+        if (!entry.is_directory(error) || !IsProjectFolderName(folder))
             continue;
         if (!newest || folder > newest->filename().string())
             newest = entry.path();

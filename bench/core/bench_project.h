@@ -11,12 +11,11 @@
 #include "bench/core/firmware_facts.h"
 #include "simulator/intel_hex.h"
 #include "wizard/curves/table_builder.h"
+#include "wizard/generator/project_generator.h"
 #include "wizard/generator/source_writer.h"
 #include "wizard/settings/wizard_settings.h"
 
 namespace bench {
-
-constexpr const char* kHexName = "IGNITION.HEX";
 
 struct BenchProject {
     std::filesystem::path folder;
@@ -28,13 +27,16 @@ struct BenchProject {
     std::array<FunctionCode, 2> functions{NONE, NONE};
 };
 
-// The tables the table builder makes from the project's curves, by role;
-// empty when a curve holds an option its speed point lacks.
-std::optional<std::array<SparkTable, 3>> RebuiltTables(const BenchProject& project);
+// The tables the table builder makes from the project's curves, by role.
+std::array<SparkTable, 3> RebuiltTables(const BenchProject& project);
 // The targets of the project's curves, by role.
 std::array<CurveTargets, 3> ProjectTargets(const BenchProject& project);
 // The speed that the wizard named for a function (0 for none or no speed).
 int FunctionRpm(FunctionCode code);
+// The speeds the wizard named for the functions on FUNC1 and FUNC2.
+std::array<int, 2> ChosenFunctionRpms(const BenchProject& project);
+// The controller and the shutter, as the reports name them.
+std::string BuildDescription(const BenchProject& project);
 
 struct ProjectLoad {
     std::optional<BenchProject> project;

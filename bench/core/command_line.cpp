@@ -49,7 +49,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
                     return Bad("число цилиндров может быть 2, 4, 6 или 8, а не «" + arguments[i] + "»");
                 line.settings.cylinders = *value;
             } else {
-                const int span = line.settings.toRpm - line.settings.fromRpm;
+                const int span = LargestStep(line.settings);
                 if (!value || *value < 1 || *value > span)
                     return Bad("шаг должен быть от 1 до " + std::to_string(span) + " об/мин, а не «" + arguments[i] +
                                "»");

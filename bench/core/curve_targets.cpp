@@ -1,9 +1,8 @@
 #include "bench/core/curve_targets.h"
 
-#include <charconv>
-#include <string_view>
-
 #include "wizard/curves/angle_tables.h"
+#include "wizard/curves/curve_graph.h"
+#include "wizard/generator/source_writer.h"
 
 namespace bench {
 namespace {
@@ -15,9 +14,9 @@ struct RoleRow {
 };
 
 constexpr std::array<RoleRow, 3> kRoles = {{
-    {{false, false, false, false}, "Характеристика по умолчанию", 0x0300},
-    {{true, false, false, false}, "Характеристика 1", 0x0100},
-    {{false, true, false, false}, "Характеристика 2", 0x0200},
+    {{false, false, false, false}, "Характеристика по умолчанию", kTableDefaultAddress},
+    {{true, false, false, false}, "Характеристика 1", kTable1Address},
+    {{false, true, false, false}, "Характеристика 2", kTable2Address},
 }};
 
 }  // namespace
@@ -37,19 +36,16 @@ std::uint32_t TableAddress(CurveRole role)
 
 CurveTargets TargetsOf(const std::array<int, kSpeedPointCount>& angleIndex)
 {
+    // The angles as the curve page's graph reads them from the labels; graph
+    // point 0 is the start point, the speed points follow.
+    const GraphAngles angles = CurveGraphAngles(angleIndex);
     CurveTargets targets;
     for (int p = 0; p < kSpeedPointCount; ++p) {
-        const SpeedPoint& point = g_SpeedPoints[p];
         TargetPoint& target = targets[p];
-        target.rpm = point.rpm;
-        const int index = angleIndex[p];
-        const bool known = index >= 0 && index < static_cast<int>(point.labels.size());
-        const std::string_view label = known ? point.labels[index] : "?";
-        target.label.assign(label.begin(), label.end());
-        double degrees = 0;
-        if (known &&
-            std::from_chars(label.data(), label.data() + label.size(), degrees).ptr == label.data() + label.size())
-            target.degrees = degrees;
+        target.rpm = g_SpeedPoints[p].rpm;
+        target.label = g_SpeedPoints[p].labels[angleIndex[p]];
+        if (angles[p + 1] != kNoAngle)
+            target.degrees = angles[p + 1];
     }
     return targets;
 }

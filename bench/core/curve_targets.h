@@ -25,7 +25,7 @@ std::uint32_t TableAddress(CurveRole role);
 struct TargetPoint {
     int rpm = 0;
     std::string label;              // as the wizard offered it, "нет" included
-    std::optional<double> degrees;  // empty for "нет" or an index the list lacks
+    std::optional<double> degrees;  // empty for "нет"
 };
 
 using CurveTargets = std::array<TargetPoint, kSpeedPointCount>;

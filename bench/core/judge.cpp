@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/format.h"
+#include "wizard/generator/project_generator.h"
 
 namespace bench {
 namespace {
@@ -25,9 +26,9 @@ std::string TableFinding(CurveRole role, const std::array<std::optional<int>, kS
         return {};
     const std::string found = inImage[first] ? std::to_string(*inImage[first]) : "не retlw";
     return platform::Format(
-        "%s: таблица в IGNITION.HEX не совпадает с построенной по кривой: "
+        "%s: таблица в %s не совпадает с построенной по кривой: "
         "индекс %i — %s вместо %i (всего различий: %i)",
-        CurveName(role), first, found.c_str(), rebuilt[first], differences);
+        CurveName(role), kImageFileName, first, found.c_str(), rebuilt[first], differences);
 }
 
 // What went wrong in one passage, or nothing.

@@ -23,6 +23,12 @@ struct SweepSettings {
     int recordPassages = 10;
 };
 
+// The largest step a sweep can take: its whole range at once.
+inline int LargestStep(const SweepSettings& settings)
+{
+    return settings.toRpm - settings.fromRpm;
+}
+
 // The speeds of a sweep, ascending: every step from `fromRpm` up to `toRpm`,
 // and the curves' nine speed points within that range whatever the step.
 std::vector<int> SweepSpeeds(const SweepSettings& settings);

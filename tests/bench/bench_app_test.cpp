@@ -27,7 +27,7 @@ namespace {
 
 test_support::CommandRun Bench(const std::string& arguments)
 {
-    return test_support::RunShellCommand("'" IGNITION_BENCH "' " + arguments + " </dev/null");
+    return test_support::RunShellCommand(test_support::ShellQuoted(IGNITION_BENCH) + " " + arguments + " </dev/null");
 }
 
 int CsvLines(const std::filesystem::path& path)
@@ -44,7 +44,7 @@ TEST(BenchReport, PassesOnTheWizardsFolderAndWritesPlotAndTable)
     const TempDir dir;
     const std::filesystem::path folder = dir.path() / "IGN_0001";
     MakeProject(folder);
-    const test_support::CommandRun run = Bench("--report '" + folder.string() + "'");
+    const test_support::CommandRun run = Bench("--report " + test_support::ShellQuoted(folder.string()));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Прошивка выполняет свои характеристики"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Отклонение от меток"), std::string::npos);
@@ -63,7 +63,8 @@ TEST(BenchReport, OneWrongTableEntryFailsNamingTheSpeed)
     image[bench::TableAddress(bench::CurveRole::Curve1) + 1 + 54] =
         static_cast<std::uint16_t>(0x3400 | (table[54] - 3));
     std::ofstream(dir / "IGNITION.HEX", std::ios::binary) << IntelHexText(image);
-    const test_support::CommandRun run = Bench("--report '" + dir.path().string() + "' --step 500");
+    const test_support::CommandRun run =
+        Bench("--report " + test_support::ShellQuoted(dir.path().string()) + " --step 500");
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("Характеристика 1, 3000 об/мин: искра"), std::string::npos) << run.output;
 }
@@ -81,8 +82,8 @@ TEST(BenchReport, BadArgumentsAndUnusableFoldersExitWithTwo)
         {"--report . --cylinders 5", "2, 4, 6 или 8"},
         {"--report . --step 0", "шаг"},
         {"--report . --speed 3", "неизвестный параметр"},
-        {"--report '" + (dir.path() / "IGN_0404").string() + "'", "не найдена"},
-        {"--report '" + dir.path().string() + "'", "IGNITION.HEX: файла нет"},
+        {"--report " + test_support::ShellQuoted((dir.path() / "IGN_0404").string()), "не найдена"},
+        {"--report " + test_support::ShellQuoted(dir.path().string()), "IGNITION.HEX: файла нет"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);

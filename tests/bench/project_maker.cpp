@@ -1,14 +1,12 @@
 #include "tests/bench/project_maker.h"
 
-#include <ctime>
 #include <stdexcept>
 #include <vector>
 
 #include "platform/format.h"
 #include "tests/support/file_bytes.h"
 #include "wizard/curves/angle_tables.h"
-#include "wizard/curves/table_builder.h"
-#include "wizard/generator/source_writer.h"
+#include "wizard/generator/project_generator.h"
 
 namespace benchtest {
 
@@ -25,29 +23,15 @@ CurveChoice DefaultCurves()
 void MakeProject(const std::filesystem::path& folder, const WizardSettings& settings, const CurveChoice& curves)
 {
     std::filesystem::create_directories(folder);
-    CurveState curveDefault, curve1, curve2;
-    for (auto [state, indexes] : {std::pair{&curveDefault, &curves.curveDefault}, std::pair{&curve1, &curves.curve1},
-                                  std::pair{&curve2, &curves.curve2}}) {
-        state->m_nAngleIndex = *indexes;
-        state->m_strTable = BuildTableText(*indexes);
-    }
-    // The presets the indexes come from, where they do, as the curve page stores them.
-    for (CurveState* state : {&curveDefault, &curve1, &curve2})
-        for (int k = 0; k < kPresetCount; ++k)
-            if (g_PresetAngleIndex[k] == state->m_nAngleIndex)
-                state->m_nPreset = k;
-    std::tm when{};
-    when.tm_year = 124;
-    when.tm_mon = 2;
-    when.tm_mday = 1;
-    const std::string source = (folder / "IGNITION.ASM").string();
-    if (WriteIgnitionSource(source, settings, {&curveDefault, &curve1, &curve2}, when) != 1)
+    const fwtest::BuildRun run = fwtest::WriteAndAssemble(folder, settings, curves);
+    if (!run.written)
         throw std::runtime_error("the source writer failed");
-    const test_support::CommandRun run = test_support::RunShellCommand(
-        "'" GPASM_PROGRAM "' -q IGNITION.ASM && mv IGNITION.hex IGNITION.HEX && rm -f IGNITION.cod IGNITION.lst",
-        folder);
-    if (run.status != 0)
-        throw std::runtime_error("gpasm failed:\n" + run.output);
+    if (run.assembler.status != 0)
+        throw std::runtime_error("gpasm failed:\n" + run.assembler.output);
+    // The names the wizard's assembler leaves, and nothing else beside the source.
+    std::filesystem::rename(folder / "IGNITION.hex", folder / kImageFileName);
+    for (const char* extra : {"IGNITION.cod", "IGNITION.lst"})
+        std::filesystem::remove(folder / extra);
 }
 
 std::string IntelHexText(const picsim::ProgramWords& words)

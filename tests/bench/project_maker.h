@@ -6,17 +6,14 @@
 #include <string>
 
 #include "simulator/intel_hex.h"
+#include "tests/firmware/firmware_build.h"
 #include "wizard/curves/curve_state.h"
 #include "wizard/settings/wizard_settings.h"
 
 namespace benchtest {
 
 // Option indexes of the three curves, in the roles the firmware selects.
-struct CurveChoice {
-    std::array<int, kSpeedPointCount> curveDefault;
-    std::array<int, kSpeedPointCount> curve1;
-    std::array<int, kSpeedPointCount> curve2;
-};
+using CurveChoice = fwtest::TestCurves;
 
 // What a wizard run that accepts every default produces.
 WizardSettings DefaultSettings();

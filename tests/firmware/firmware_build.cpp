@@ -41,25 +41,36 @@ ProgramWords AssembleSnippet(const std::string& source)
     return ReadIntelHexFile(folder / "snippet.hex");
 }
 
-AssembledFirmware AssembleFirmware(const WizardSettings& settings, const TestCurves& curves)
+BuildRun WriteAndAssemble(const std::filesystem::path& folder, const WizardSettings& settings, const TestCurves& curves)
 {
     CurveState curveDefault, curve1, curve2;
-    curveDefault.m_strTable = BuildTableText(curves.curveDefault);
-    curve1.m_strTable = BuildTableText(curves.curve1);
-    curve2.m_strTable = BuildTableText(curves.curve2);
-    const WizardCurves wizardCurves{&curveDefault, &curve1, &curve2};
+    for (auto [state, indexes] : {std::pair{&curveDefault, &curves.curveDefault}, std::pair{&curve1, &curves.curve1},
+                                  std::pair{&curve2, &curves.curve2}}) {
+        state->m_nAngleIndex = *indexes;
+        state->m_strTable = BuildTableText(*indexes);
+        for (int k = 0; k < kPresetCount; ++k)
+            if (g_PresetAngleIndex[k] == *indexes)
+                state->m_nPreset = k;
+    }
     std::tm when{};
     when.tm_year = 124;
     when.tm_mon = 2;
     when.tm_mday = 1;
+    BuildRun run;
+    run.written = WriteIgnitionSource((folder / kSourceFileName).string(), settings, {&curveDefault, &curve1, &curve2},
+                                      when) == 1;
+    run.assembler = test_support::RunShellCommand("'" GPASM_PROGRAM "' -o IGNITION.hex IGNITION.ASM", folder);
+    return run;
+}
 
+AssembledFirmware AssembleFirmware(const WizardSettings& settings, const TestCurves& curves)
+{
     const TempDir folder;
+    BuildRun run = WriteAndAssemble(folder.path(), settings, curves);
     AssembledFirmware result;
-    result.written = WriteIgnitionSource(folder / "IGNITION.ASM", settings, wizardCurves, when) == 1;
-    test_support::CommandRun run =
-        test_support::RunShellCommand("'" GPASM_PROGRAM "' -o IGNITION.hex IGNITION.ASM", folder.path());
-    result.assemblerStatus = run.status;
-    result.assemblerOutput = std::move(run.output);
+    result.written = run.written;
+    result.assemblerStatus = run.assembler.status;
+    result.assemblerOutput = std::move(run.assembler.output);
     if (result.assemblerStatus == 0)
         result.words = ReadIntelHexFile(folder / "IGNITION.hex");
     result.listing = test_support::ReadWholeFile(folder.path() / "IGNITION.lst");

@@ -3,11 +3,14 @@
 // curves, written by the real source writer into a temporary folder and
 // assembled there with gputils' gpasm.
 #include <array>
+#include <filesystem>
 #include <string>
 
 #include "simulator/intel_hex.h"
+#include "tests/support/file_bytes.h"
 #include "wizard/curves/curve_state.h"
 #include "wizard/curves/table_builder.h"
+#include "wizard/generator/source_writer.h"
 #include "wizard/settings/wizard_settings.h"
 
 namespace fwtest {
@@ -40,11 +43,17 @@ struct AssembledFirmware {
 // Assembles a small test program (processor chosen by its LIST line).
 ProgramWords AssembleSnippet(const std::string& source);
 
-AssembledFirmware AssembleFirmware(const WizardSettings& settings, const TestCurves& curves);
+// Writes IGNITION.ASM for the settings and curves into `folder`, as a wizard
+// run that chose them would (each curve's preset where its indexes are one,
+// a fixed date), and assembles it there with gpasm into IGNITION.hex and
+// IGNITION.lst. Returns whether the writer succeeded and gpasm's run.
+struct BuildRun {
+    bool written = false;
+    test_support::CommandRun assembler;
+};
+BuildRun WriteAndAssemble(const std::filesystem::path& folder, const WizardSettings& settings,
+                          const TestCurves& curves);
 
-// Program-memory addresses of the three tables.
-constexpr std::uint32_t kTable1Address = 0x0100;
-constexpr std::uint32_t kTable2Address = 0x0200;
-constexpr std::uint32_t kTableDefaultAddress = 0x0300;
+AssembledFirmware AssembleFirmware(const WizardSettings& settings, const TestCurves& curves);
 
 }  // namespace fwtest

@@ -19,7 +19,6 @@ constexpr int kAfterDeleteMs = 500;
 // How much of the end of the assembler's output is read for the message.
 constexpr std::size_t kOutputTailBytes = 4096;
 
-constexpr const char* kImageName = "IGNITION.HEX";
 constexpr const char* kDebuggerFileName = "IGNITION.COD";
 
 std::string PathIn(const std::string& folder, const std::string& name)
@@ -39,7 +38,7 @@ struct ProjectFolder {
 std::optional<ProjectFolder> CreateProjectFolder(Shell& shell, const std::string& currentDir)
 {
     for (int number = 1; number <= kLastFolderNumber; ++number) {
-        const std::string name = Format("IGN_%.4i", number);
+        const std::string name = Format(kProjectFolderFormat, number);
         const std::string path = PathIn(currentDir, name);
         if (shell.PathExists(path))
             continue;
@@ -113,7 +112,7 @@ std::optional<std::string> RunAssembler(Shell& shell, const ProjectFolder& proje
         failure = kAssemblerNotStartedMessage;
     else if (!ended)
         failure = Format(kAssemblerStillRunningMessage, (limitMs + 999) / 1000);
-    else if (!folder.HasRegularFile(kImageName))
+    else if (!folder.HasRegularFile(kImageFileName))
         failure = kAssemblerFailedMessage;
     else
         return std::nullopt;
@@ -153,4 +152,12 @@ std::optional<std::string> GenerateProject(Shell& shell, const WizardSettings& s
         failure = kNoAssemblerMessage;
     shell.OpenFolder(folderPath);
     return failure;
+}
+
+bool IsProjectFolderName(std::string_view name)
+{
+    constexpr std::string_view kPrefix = "IGN_";
+    constexpr std::size_t kDigits = 4;
+    return name.size() == kPrefix.size() + kDigits && name.starts_with(kPrefix) &&
+           name.find_first_not_of("0123456789", kPrefix.size()) == std::string_view::npos;
 }

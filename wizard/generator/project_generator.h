@@ -7,6 +7,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/shell.h"
 #include "wizard/curves/curve_state.h"
@@ -41,6 +42,13 @@ inline constexpr const char* kAssemblerName = "MPASM.EXE";
 inline constexpr const char* kAssemblerParameters = "/e- /l- /q+ .\\%s\\ignition";
 // Where the assembler's output (both streams) goes, in the project folder.
 inline constexpr const char* kAssemblerOutputName = "IGNITION.LOG";
+// The firmware image the assembler leaves beside the source.
+inline constexpr const char* kImageFileName = "IGNITION.HEX";
+
+// Project folders are numbered IGN_0001 ... IGN_9999 in the current directory.
+inline constexpr const char* kProjectFolderFormat = "IGN_%.4i";
+// Whether a folder name has that form.
+bool IsProjectFolderName(std::string_view name);
 
 // How long to wait for the written source to appear before giving up.
 inline constexpr int kSourceWaitLimitMs = 10000;

@@ -100,16 +100,17 @@ constexpr std::array<std::array<FunctionDefine, 2>, 10> kFunctionDefines = {{
 // The three timing tables, in the order they stand in program memory.
 struct TableBlock {
     const char* description;
-    const char* address;
+    std::uint32_t address;
     const char* label;
     const CurveState* WizardCurves::*curve;
 };
 
 constexpr std::array<TableBlock, 3> kTableBlocks = {{
-    {"Характеристика УОЗ 1. Выбирается при SELECT1 = 0 и SELECT2 = 1.", "0x0100", "Table1", &WizardCurves::curve1},
-    {"Характеристика УОЗ 2. Выбирается при SELECT1 = X (не имеет значения) и SELECT2 = 0.", "0x0200", "Table2",
+    {"Характеристика УОЗ 1. Выбирается при SELECT1 = 0 и SELECT2 = 1.", kTable1Address, "Table1",
+     &WizardCurves::curve1},
+    {"Характеристика УОЗ 2. Выбирается при SELECT1 = X (не имеет значения) и SELECT2 = 0.", kTable2Address, "Table2",
      &WizardCurves::curve2},
-    {"Характеристика УОЗ по умолчанию. Выбирается при SELECT1 = 1 и SELECT2 = 1.", "0x0300", "TableDefault",
+    {"Характеристика УОЗ по умолчанию. Выбирается при SELECT1 = 1 и SELECT2 = 1.", kTableDefaultAddress, "TableDefault",
      &WizardCurves::curveDefault},
 }};
 
@@ -174,8 +175,9 @@ void AddTables(Plan& plan, const WizardCurves& curves)
     for (std::size_t i = 0; i < kTableBlocks.size(); ++i) {
         const TableBlock& block = kTableBlocks[i];
         std::string text = "\r\n\r\n\r\n\r\n" + Banner(platform::Format("Таблица %zu", i + 1)) + ";\r\n; " +
-                           block.description + "\r\n" + kRule + "\r\n    ORG\t" + block.address + "\r\n\r\n" +
-                           block.label + ";\r\n\r\n    addwf   PCL,F               ; Вычисляемый переход\r\n\r\n";
+                           block.description + "\r\n" + kRule +
+                           platform::Format("\r\n    ORG\t0x%.4X\r\n\r\n", block.address) + block.label +
+                           ";\r\n\r\n    addwf   PCL,F               ; Вычисляемый переход\r\n\r\n";
         const CurveState* curve = curves.*block.curve;
         if (curve != nullptr && !curve->m_strTable.empty())
             text += curve->m_strTable;

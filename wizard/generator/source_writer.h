@@ -3,6 +3,7 @@
 // settings summary, the controller and configuration lines, the build symbols
 // chosen by the settings, the fixed firmware texts and the three timing tables.
 // The file is cp1251 with CR LF line ends.
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -33,6 +34,11 @@ inline constexpr std::string_view kSummaryCommentIndent = ";           ";
 // indented, the summary's final line end giving an indented empty line, then
 // a closing rule of hyphens.
 std::string SummaryComment(const std::string& summary);
+
+// Program-memory addresses of the three timing tables, one page each.
+inline constexpr std::uint32_t kTable1Address = 0x0100;
+inline constexpr std::uint32_t kTable2Address = 0x0200;
+inline constexpr std::uint32_t kTableDefaultAddress = 0x0300;
 
 // The line that ends every source.
 inline constexpr std::string_view kSourceLastLine = "    END\r\n";
