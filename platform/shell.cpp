@@ -68,10 +68,11 @@ void ReapFinishedChildren(std::vector<pid_t>& children)
     std::erase_if(children, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
-// Starts argv[0] (a path; PATH is not searched) with empty input and both
-// output streams into `output`, or into nothing when it is -1. A file that is
-// no program, a script without "#!" among them, is not started.
-std::optional<pid_t> Spawn(const std::vector<std::string>& argv, int output, std::vector<pid_t>& children)
+// Starts argv[0] (a path; PATH is not searched) with empty input, its output
+// into `output` and its error output into `errors`, each into nothing when it
+// is -1. A file that is no program, a script without "#!" among them, is not
+// started.
+std::optional<pid_t> Spawn(const std::vector<std::string>& argv, int output, int errors, std::vector<pid_t>& children)
 {
     std::vector<char*> args;
     for (const std::string& arg : argv)
@@ -81,12 +82,11 @@ std::optional<pid_t> Spawn(const std::vector<std::string>& argv, int output, std
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (output < 0) {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    } else {
-        posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
+    for (const auto& [target, stream] : {std::pair{output, STDOUT_FILENO}, std::pair{errors, STDERR_FILENO}}) {
+        if (target < 0)
+            posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", O_WRONLY, 0);
+        else
+            posix_spawn_file_actions_adddup2(&actions, target, stream);
     }
     pid_t pid = 0;
     const int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
@@ -158,7 +158,7 @@ std::optional<ProgramId> LocalShell::StartProgram(const std::string& program, co
     const int output = outputFolder.CreateNewFile(outputName);
     if (output < 0)
         return std::nullopt;
-    const std::optional<pid_t> started = Spawn(argv, output, m_children);
+    const std::optional<pid_t> started = Spawn(argv, output, output, m_children);
     ::close(output);
     return started;
 }
@@ -179,7 +179,33 @@ void LocalShell::OpenFolder(const std::string& path)
     ReapFinishedChildren(m_children);
     const std::string opener = FindOnPath("xdg-open");
     if (!opener.empty())
-        Spawn({opener, path}, -1, m_children);
+        Spawn({opener, path}, -1, -1, m_children);
+}
+
+std::optional<std::string> OutputOfProgram(const std::vector<std::string>& argv)
+{
+    std::vector<std::string> command = argv;
+    command.front() = FindOnPath(argv.front());
+    int ends[2];
+    if (command.front().empty() || ::pipe2(ends, O_CLOEXEC) != 0)
+        return std::nullopt;
+    std::vector<pid_t> children;
+    const std::optional<pid_t> pid = Spawn(command, ends[1], -1, children);
+    ::close(ends[1]);
+    std::string output;
+    char buffer[8192];
+    for (ssize_t n; pid && ((n = ::read(ends[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR));)
+        if (n > 0)
+            output.append(buffer, static_cast<std::size_t>(n));
+    ::close(ends[0]);
+    if (!pid)
+        return std::nullopt;
+    int status = 0;
+    while (::waitpid(*pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return output;
 }
 
 }  // namespace platform

@@ -5,14 +5,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/format.h"
-
-extern char** environ;
+#include "platform/shell.h"
 
 namespace launcher {
 namespace {
@@ -104,36 +101,14 @@ fs::path HomeFolder()
 
 std::optional<fs::path> AskDocumentsFolder()
 {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0)
+    std::optional<std::string> answer = platform::OutputOfProgram({"xdg-user-dir", "DOCUMENTS"});
+    if (!answer)
+        return std::nullopt;  // not installed, or it failed
+    if (!answer->empty() && answer->back() == '\n')
+        answer->pop_back();
+    if (answer->empty() || answer->front() != '/')
         return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    char* argv[] = {const_cast<char*>("xdg-user-dir"), const_cast<char*>("DOCUMENTS"), nullptr};
-    pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(ends[1]);
-
-    std::string answer;
-    if (spawned == 0)
-        ReadAll(ends[0], answer);
-    ::close(ends[0]);
-    if (spawned != 0)
-        return std::nullopt;  // not installed
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    if (!answer.empty() && answer.back() == '\n')
-        answer.pop_back();
-    if (answer.empty() || answer.front() != '/')
-        return std::nullopt;
-    return fs::path(answer);
+    return fs::path(*answer);
 }
 
 fs::path ChooseWorkFolder(const fs::path& home, const std::optional<fs::path>& documents)

@@ -19,7 +19,7 @@ using test_support::RunShellCommand;
 
 std::string Adapter(const std::string& arguments)
 {
-    return "'" MPASM_ADAPTER "' " + arguments;
+    return test_support::ShellQuoted(MPASM_ADAPTER) + " " + arguments;
 }
 
 std::vector<std::string> Names(const fs::path& folder)

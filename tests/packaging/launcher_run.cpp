@@ -6,16 +6,7 @@
 namespace launcher_run {
 
 using test_support::ReadWholeFile;
-
-namespace {
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-}  // namespace
+using test_support::ShellQuoted;
 
 void WriteFakeFlintara(const fs::path& file)
 {
@@ -37,10 +28,11 @@ test_support::CommandRun RunLauncher(const fs::path& launcher, const Start& star
     std::string line;
     if (start.asOrdinaryUser && ::getuid() == 0)
         line = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-    line += "env -u DISPLAY -u WAYLAND_DISPLAY HOME=" + Quoted(start.home.string()) + " PATH=" + Quoted(start.path) +
-            " FAKE_FLINTARA_RECORD=" + Quoted(start.record.string()) + " " + Quoted(launcher.string());
+    line += "env -u DISPLAY -u WAYLAND_DISPLAY HOME=" + ShellQuoted(start.home.string()) +
+            " PATH=" + ShellQuoted(start.path) + " FAKE_FLINTARA_RECORD=" + ShellQuoted(start.record.string()) + " " +
+            ShellQuoted(launcher.string());
     if (!start.program.empty())
-        line += " " + Quoted(start.program);
+        line += " " + ShellQuoted(start.program);
     // The menu starts programs in the home folder.
     return test_support::RunShellCommand(line, start.home);
 }

@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 using test_support::CommandRun;
 using test_support::ReadWholeFile;
 using test_support::RunShellCommand;
+using test_support::ShellQuoted;
 
 const char* const kExecutable = "-rwxr-xr-x";
 const char* const kData = "-rw-r--r--";
@@ -47,11 +48,6 @@ std::string StandInPath()
     return (fs::path("usr/bin") / STAND_IN_FROM_BIN).lexically_normal().string();
 }
 
-std::string Quoted(const fs::path& path)
-{
-    return "'" + path.string() + "'";
-}
-
 // The value of a key in a desktop entry.
 std::string EntryValue(const std::string& entry, const std::string& key)
 {
@@ -72,13 +68,14 @@ protected:
                 packages.push_back(entry.path());
         ASSERT_EQ(packages.size(), 1u) << "one package expected in " PACKAGE_TREE;
         m_deb = packages.front();
-        const CommandRun run = RunShellCommand("dpkg-deb -x " + Quoted(m_deb) + " " + Quoted(m_root.path()));
+        const CommandRun run =
+            RunShellCommand("dpkg-deb -x " + ShellQuoted(m_deb.string()) + " " + ShellQuoted(m_root.path().string()));
         ASSERT_EQ(run.status, 0) << run.output;
     }
 
     std::string Field(const std::string& name)
     {
-        const CommandRun run = RunShellCommand("dpkg-deb -f " + Quoted(m_deb) + " " + name);
+        const CommandRun run = RunShellCommand("dpkg-deb -f " + ShellQuoted(m_deb.string()) + " " + name);
         EXPECT_EQ(run.status, 0) << run.output;
         return run.output.substr(0, run.output.find_last_not_of('\n') + 1);
     }
@@ -100,7 +97,7 @@ TEST_F(Package, HoldsEachProgramWithItsEntryIconAndMetainfoTheLauncherAndTheStan
         expected.emplace("usr/share/icons/hicolor/scalable/apps/" + AppId(program) + ".svg", kData);
     }
 
-    const CommandRun run = RunShellCommand("dpkg-deb --contents " + Quoted(m_deb));
+    const CommandRun run = RunShellCommand("dpkg-deb --contents " + ShellQuoted(m_deb.string()));
     ASSERT_EQ(run.status, 0) << run.output;
     std::map<std::string, std::string> files;
     std::istringstream lines(run.output);
@@ -137,7 +134,7 @@ TEST_F(Package, MenuEntriesPassTheValidatorAndStartAndShowWhatThePackageHolds)
     for (const std::string& program : Programs()) {
         SCOPED_TRACE(program);
         const fs::path entry = m_root.path() / "usr/share/applications" / (AppId(program) + ".desktop");
-        const CommandRun check = RunShellCommand("desktop-file-validate " + Quoted(entry));
+        const CommandRun check = RunShellCommand("desktop-file-validate " + ShellQuoted(entry.string()));
         EXPECT_EQ(check.status, 0) << check.output;
         EXPECT_EQ(check.output, "");
 
@@ -157,7 +154,8 @@ TEST_F(Package, MetainfoPassesTheAppStreamValidatorWithItsEntries)
 {
     if (RunShellCommand("command -v appstreamcli").status != 0)
         GTEST_SKIP() << "appstreamcli is not installed";
-    const CommandRun run = RunShellCommand("appstreamcli validate-tree --no-net " + Quoted(m_root.path()));
+    const CommandRun run =
+        RunShellCommand("appstreamcli validate-tree --no-net " + ShellQuoted(m_root.path().string()));
     EXPECT_EQ(run.status, 0) << run.output;
 }
 

@@ -15,9 +15,17 @@ std::string ReadWholeFile(const std::filesystem::path& path)
     return bytes.str();
 }
 
+std::string ShellQuoted(const std::string& word)
+{
+    std::string quoted = "'";
+    for (const char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 CommandRun RunShellCommand(const std::string& command, const std::filesystem::path& folder)
 {
-    const std::string line = (folder.empty() ? "" : "cd '" + folder.string() + "' && ") + command + " 2>&1";
+    const std::string line = (folder.empty() ? "" : "cd " + ShellQuoted(folder.string()) + " && ") + command + " 2>&1";
     CommandRun run;
     FILE* pipe = ::popen(line.c_str(), "r");
     if (pipe == nullptr)

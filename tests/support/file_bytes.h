@@ -14,6 +14,9 @@ struct CommandRun {
     std::string output;  // stdout and stderr together
 };
 
+// One word for a /bin/sh command line, whatever characters it holds.
+std::string ShellQuoted(const std::string& word);
+
 // Runs a command line through /bin/sh, in `folder` when one is given.
 CommandRun RunShellCommand(const std::string& command, const std::filesystem::path& folder = {});
 

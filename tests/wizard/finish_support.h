@@ -22,6 +22,7 @@ namespace finish_support {
 
 namespace fs = std::filesystem;
 using test_support::ReadWholeFile;
+using test_support::ShellQuoted;
 
 // Polls until the condition holds or the time is up: started programs run on
 // their own, so what they leave behind appears a little later.
@@ -44,7 +45,8 @@ public:
     {
         const char* path = std::getenv("PATH");
         m_oldPath = path ? path : "/usr/bin:/bin";
-        WriteScript(m_dir / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + (m_dir / "opened.log") + "'\n");
+        WriteScript(m_dir / "xdg-open",
+                    "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " + ShellQuoted(m_dir / "opened.log") + "\n");
         ::setenv("PATH", (m_dir.path().string() + ":" + m_oldPath).c_str(), 1);
     }
     ~StandInPrograms() { ::setenv("PATH", m_oldPath.c_str(), 1); }
@@ -62,10 +64,10 @@ public:
     {
         WriteScript(folder / "MPASM.EXE",
                     "#!/bin/sh\n"
-                    "printf '%s\\n' \"$*\" >> '" +
-                        (m_dir / "assembler.log") + "'\n" +
-                        (held ? "i=0; while [ ! -e '" + (m_dir / "release") +
-                                    "' ] && [ $i -lt 400 ]; do "
+                    "printf '%s\\n' \"$*\" >> " +
+                        ShellQuoted(m_dir / "assembler.log") + "\n" +
+                        (held ? "i=0; while [ ! -e " + ShellQuoted(m_dir / "release") +
+                                    " ] && [ $i -lt 400 ]; do "
                                     "sleep 0.05; i=$((i+1)); done\n"
                               : "") +
                         "project=$(printf '%s' \"$4\" | tr '\\\\' '/')\n"
