@@ -56,8 +56,9 @@ constexpr std::uint8_t kStatusReadOnly = (1 << bit::TO) | (1 << bit::PD);
 
 }  // namespace
 
-Pic14::Pic14(const ProgramWords& image, Chip chip, std::uint8_t ramFill)
-    : m_program(chip == Chip::Pic16F84 ? 1024 : 2048, 0x3FFF), m_executions(m_program.size(), 0), m_chip(chip)
+Pic14::Pic14(const ProgramWords& image, Chip chip, std::uint8_t ramFill, TimerTiming timing)
+    : m_program(chip == Chip::Pic16F84 ? 1024 : 2048, 0x3FFF), m_executions(m_program.size(), 0), m_chip(chip),
+      m_timing(timing)
 {
     for (const auto& [address, word] : image) {
         if (address >= 0x2000)
@@ -173,7 +174,7 @@ void Pic14::WriteF(std::uint8_t f, std::uint8_t value)
         return;
     case reg::TMR0:
         m_ram[at] = value;
-        m_timerInhibit = 3;  // this cycle and the two after it
+        m_timerInhibit = 1 + m_timing.holdAfterWrite;  // this cycle and the hold after it
         if (!(m_ram[reg::OPTION_REG] & (1 << bit::PSA)))
             m_prescaler = 0;
         return;
@@ -306,11 +307,10 @@ bool Pic14::InterruptRequested() const
 // The data sheets' interrupt timing: the instruction in the cycle where the
 // request is first seen still runs, then two dummy cycles (the forced call),
 // and the vector's instruction starts three cycles after the request, the
-// same for one- and two-cycle instructions.
+// same for one- and two-cycle instructions (or m_timing's latency).
 void Pic14::TakeInterrupt()
 {
-    constexpr std::uint64_t kLatency = 3;
-    const std::uint64_t vectorAt = m_requestSince + kLatency;
+    const std::uint64_t vectorAt = m_requestSince + static_cast<std::uint64_t>(m_timing.interruptLatency);
     Push(m_pc);
     m_ram[reg::INTCON] &= static_cast<std::uint8_t>(~(1 << bit::GIE));
     m_pc = 4;

@@ -37,6 +37,18 @@ constexpr int T0IF = 2, T0IE = 5, GIE = 7;
 constexpr int PSA = 3, T0CS = 5;
 }
 
+// How the timer and its interrupt are timed. As the data sheets are read
+// here, a write to TMR0 holds the increment for the two cycles after the
+// write, and the interrupt vector's instruction starts three cycles after the
+// request; gpsim holds the timer one cycle and reaches the vector after two.
+// The firmware's tick is 61 cycles by the first, 59 by the second.
+struct TimerTiming {
+    int holdAfterWrite = 2;
+    int interruptLatency = 3;
+};
+inline constexpr TimerTiming kDataSheetTiming{2, 3};
+inline constexpr TimerTiming kGpsimTiming{1, 2};
+
 class Pic14 {
 public:
     static constexpr std::uint64_t kCyclesPerSecond = 1'000'000;
@@ -46,7 +58,7 @@ public:
     // ramFill is what the data memory holds at power-up (the chip leaves it
     // undefined). The watchdog runs when the image's configuration word
     // enables it.
-    Pic14(const ProgramWords& image, Chip chip, std::uint8_t ramFill = 0);
+    Pic14(const ProgramWords& image, Chip chip, std::uint8_t ramFill = 0, TimerTiming timing = kDataSheetTiming);
 
     // Executes one instruction, or the two cycles of an interrupt's call to
     // the interrupt vector.
@@ -110,6 +122,7 @@ private:
     std::vector<std::uint16_t> m_program;
     std::vector<std::uint64_t> m_executions;
     Chip m_chip;
+    TimerTiming m_timing;
     bool m_watchdogEnabled;
     std::array<std::uint8_t, 512> m_ram{};
     std::array<std::uint8_t, 2> m_inputs{0xFF, 0xFF};

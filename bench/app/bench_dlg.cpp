@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -37,14 +38,18 @@ platform::DialogTemplate BenchTemplate()
                 {platform::kNoId, ControlKind::StaticText, {32, 8, 110, 8}, "Стенд прошивки зажигания"},
                 {CBenchDlg::kIdFolder, ControlKind::StaticText, {150, 4, 360, 16}, ""},
                 {CBenchDlg::kIdOpen, ControlKind::PushButton, {518, 2, 80, 14}, "Открыть папку...", platform::kTabStop},
-                {platform::kNoId, ControlKind::StaticText, {150, 22, 44, 8}, "Цилиндров:"},
-                {CBenchDlg::kIdCylinders, ControlKind::DropDownList, {196, 20, 30, 60}, "", platform::kTabStop},
-                {platform::kNoId, ControlKind::StaticText, {236, 22, 50, 8}, "Шаг, об/мин:"},
-                {CBenchDlg::kIdStep, ControlKind::Edit, {288, 20, 34, 12}, "", platform::kNumber | platform::kTabStop},
+                {platform::kNoId, ControlKind::StaticText, {32, 24, 42, 8}, "Цилиндров:"},
+                {CBenchDlg::kIdCylinders, ControlKind::DropDownList, {76, 22, 28, 60}, "", platform::kTabStop},
+                {platform::kNoId, ControlKind::StaticText, {112, 24, 48, 8}, "Шаг, об/мин:"},
+                {CBenchDlg::kIdStep, ControlKind::Edit, {162, 22, 30, 12}, "", platform::kNumber | platform::kTabStop},
+                {platform::kNoId, ControlKind::StaticText, {200, 24, 40, 8}, "Допуск, °:"},
+                {CBenchDlg::kIdTolerance, ControlKind::Edit, {242, 22, 26, 12}, "", platform::kTabStop},
+                {platform::kNoId, ControlKind::StaticText, {276, 24, 88, 8}, "Задержка датчика, мкс:"},
+                {CBenchDlg::kIdSensorDelay, ControlKind::Edit, {366, 22, 30, 12}, "", platform::kTabStop},
                 {CBenchDlg::kIdStart, ControlKind::PushButton, {434, 19, 80, 14}, "Запустить", platform::kTabStop},
                 {CBenchDlg::kIdStop, ControlKind::PushButton, {518, 19, 80, 14}, "Остановить", platform::kTabStop},
                 {CBenchDlg::kIdCurve, ControlKind::DropDownList, {346, 36, 252, 60}, "", platform::kTabStop},
-                {CBenchDlg::kIdFindings, ControlKind::StaticText, {2, 262, 596, 38}, ""},
+                {CBenchDlg::kIdFindings, ControlKind::MultiLineEdit, {2, 262, 596, 38}, "", platform::kReadOnly | platform::kVScroll},
                 {CBenchDlg::kIdSavePlot, ControlKind::PushButton, {436, 303, 80, 14}, "Сохранить график...", platform::kTabStop},
                 {CBenchDlg::kIdSaveCsv, ControlKind::PushButton, {518, 303, 80, 14}, "Сохранить таблицу...", platform::kTabStop},
             }};
@@ -102,10 +107,13 @@ CBenchDlg::~CBenchDlg()
 bool CBenchDlg::OnInitDialog()
 {
     m_labelFolder = Item<QLabel>(kIdFolder);
-    m_labelFindings = Item<QLabel>(kIdFindings);
+    m_findings = Item<QPlainTextEdit>(kIdFindings);
+    m_findings->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_comboCylinders = Item<QComboBox>(kIdCylinders);
     m_comboCurve = Item<QComboBox>(kIdCurve);
     m_editStep = Item<QLineEdit>(kIdStep);
+    m_editTolerance = Item<QLineEdit>(kIdTolerance);
+    m_editSensorDelay = Item<QLineEdit>(kIdSensorDelay);
     m_chartView = new QChartView(this);
     m_chartView->setRenderHint(QPainter::Antialiasing);
     m_chartView->setGeometry(Pixels(this, kChartRect));
@@ -128,6 +136,8 @@ bool CBenchDlg::OnInitDialog()
         m_comboCylinders->addItem(QString::number(cylinders));
     m_comboCylinders->setCurrentText(QString::number(m_line.settings.cylinders));
     m_editStep->setText(QString::number(m_line.settings.stepRpm));
+    m_editTolerance->setText(QString::number(m_line.toleranceDegrees));
+    m_editSensorDelay->setText(QString::number(m_line.settings.sensorDelayUs));
     for (const bench::CurveRole role : bench::kCurveRoles)
         m_comboCurve->addItem(Text(bench::CurveName(role)));
     connect(m_comboCurve, &QComboBox::currentIndexChanged, this, [this] { FillTable(); });
@@ -183,15 +193,26 @@ void CBenchDlg::OnStart()
 {
     if (m_worker || !m_project)
         return;
-    bench::SweepSettings settings = m_line.settings;
+    bench::CommandLine run = m_line;
+    bench::SweepSettings& settings = run.settings;
     settings.cylinders = m_comboCylinders->currentText().toInt();
     const int step = m_editStep->text().toInt();
-    if (step < 1 || step > bench::LargestStep(settings)) {
-        platform::MessageBox(this, platform::Format("Шаг должен быть от 1 до %i об/мин", bench::LargestStep(settings)),
-                             kProgramName, platform::kMbOk);
+    const std::optional<double> tolerance = bench::DecimalNumber(m_editTolerance->text().toStdString());
+    const std::optional<double> delay = bench::DecimalNumber(m_editSensorDelay->text().toStdString());
+    std::string refused;
+    if (step < 1 || step > bench::LargestStep(settings))
+        refused = platform::Format("Шаг должен быть от 1 до %i об/мин", bench::LargestStep(settings));
+    else if (!tolerance || *tolerance < 0 || *tolerance > bench::kLargestToleranceDegrees)
+        refused = platform::Format("Допуск должен быть от 0 до %.0f°", bench::kLargestToleranceDegrees);
+    else if (!delay || *delay < 0 || *delay > bench::kLargestSensorDelayUs)
+        refused = platform::Format("Задержка датчика должна быть от 0 до %.0f мкс", bench::kLargestSensorDelayUs);
+    if (!refused.empty()) {
+        platform::MessageBox(this, refused, kProgramName, platform::kMbOk);
         return;
     }
     settings.stepRpm = step;
+    run.toleranceDegrees = *tolerance;
+    settings.sensorDelayUs = *delay;
     m_stopRequested = false;
     m_progress->setValue(0);
     auto result = std::make_shared<bench::SweepResult>();
@@ -202,8 +223,9 @@ void CBenchDlg::OnStart()
         });
         *result = bench::RunSweep(image, facts, settings, &progress);
     });
-    connect(m_worker, &QThread::finished, this, [this, result] {
+    connect(m_worker, &QThread::finished, this, [this, result, run] {
         m_result = std::make_unique<bench::SweepResult>(std::move(*result));
+        m_run = run;
         OnWorkerDone();
     });
     m_worker->start();
@@ -239,21 +261,17 @@ void CBenchDlg::OnWorkerDone()
 
 void CBenchDlg::ShowResult()
 {
+    m_verdict = bench::Judge(m_project->image, m_project->angleIndex, *m_result, m_run.toleranceDegrees);
     const QString title = Text(m_project->folder.filename().string());
     QChart* old = m_chartView->chart();
-    m_chartView->setChart(bench::BuildSweepChart(*m_result, m_targets, title));
+    m_chartView->setChart(bench::BuildSweepChart(*m_result, m_targets, title, m_verdict.misses));
     delete old;
     FillTable();
 
-    std::string findings = bench::FunctionsText(*m_result, bench::ChosenFunctionRpms(*m_project));
+    std::string findings = bench::VerdictText(m_verdict, m_run.toleranceDegrees, m_run.settings.sensorDelayUs);
+    findings += bench::FunctionsText(*m_result, bench::ChosenFunctionRpms(*m_project));
     findings += bench::OffsetText(bench::OffsetFromLabels(*m_result, m_targets));
-    const bench::Verdict verdict = bench::Judge(m_project->image, bench::RebuiltTables(*m_project), *m_result);
-    if (verdict.passed)
-        findings += "Прошивка выполняет свои характеристики.";
-    else
-        findings += "Ошибка: " + verdict.findings.front() +
-                    (verdict.findings.size() > 1 ? " (и ещё " + std::to_string(verdict.findings.size() - 1) + ")" : "");
-    m_labelFindings->setText(Text(findings));
+    m_findings->setPlainText(Text(findings));
 }
 
 void CBenchDlg::FillTable()
@@ -270,8 +288,17 @@ void CBenchDlg::FillTable()
         const int r = m_table->rowCount();
         m_table->insertRow(r);
         const auto cells = bench::TableCells(row, bench::TargetAt(m_targets[role], row.rpm));
-        for (std::size_t c = 0; c < cells.size(); ++c)
-            m_table->setItem(r, static_cast<int>(c), new QTableWidgetItem(Text(cells[c])));
+        const bool missed =
+            std::any_of(m_verdict.misses.begin(), m_verdict.misses.end(),
+                        [&](const bench::PointMiss& m) { return m.role == run->role && m.rpm == row.rpm; });
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(Text(cells[c]));
+            if (missed) {
+                item->setBackground(QColor(0xff, 0xcd, 0xd2));
+                item->setToolTip(QStringLiteral("Здесь двигатель не получает выбранный угол"));
+            }
+            m_table->setItem(r, static_cast<int>(c), item);
+        }
     }
 }
 
@@ -287,7 +314,8 @@ void CBenchDlg::EnableControls()
 
 bool CBenchDlg::SavePlot(const QString& path)
 {
-    const QImage image = bench::RenderSweepChart(*m_result, m_targets, Text(m_project->folder.filename().string()));
+    const QImage image =
+        bench::RenderSweepChart(*m_result, m_targets, Text(m_project->folder.filename().string()), m_verdict.misses);
     return Saved(image.save(path, "PNG"), path);
 }
 

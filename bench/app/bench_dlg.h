@@ -18,6 +18,7 @@ class QChartView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QProgressBar;
 class QTableWidget;
 
@@ -35,6 +36,8 @@ public:
         kIdSavePlot = 1208,
         kIdSaveCsv = 1209,
         kIdCurve = 1210,
+        kIdTolerance = 1211,
+        kIdSensorDelay = 1212,
     };
 
     // The folder of the command line, or else the newest IGN_nnnn of the
@@ -59,10 +62,12 @@ public:
     QTableWidget* m_table = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_labelFolder = nullptr;
-    QLabel* m_labelFindings = nullptr;
+    QPlainTextEdit* m_findings = nullptr;
     QComboBox* m_comboCylinders = nullptr;
     QComboBox* m_comboCurve = nullptr;
     QLineEdit* m_editStep = nullptr;
+    QLineEdit* m_editTolerance = nullptr;
+    QLineEdit* m_editSensorDelay = nullptr;
 
 signals:
     void SweepFinished();
@@ -84,9 +89,13 @@ private:
     void FillTable();
     void EnableControls();
 
+    // What the window was started with; the fields then hold what the next
+    // sweep takes, and m_run what the shown result was made with.
     bench::CommandLine m_line;
+    bench::CommandLine m_run;
     std::optional<bench::BenchProject> m_project;
     std::unique_ptr<bench::SweepResult> m_result;
+    bench::Verdict m_verdict;
     bench::RoleTargets m_targets;
     QThread* m_worker = nullptr;
     std::atomic<bool> m_stopRequested{false};

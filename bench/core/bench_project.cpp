@@ -73,16 +73,6 @@ ProjectLoad LoadProject(const std::filesystem::path& folder)
     return load;
 }
 
-std::array<SparkTable, 3> RebuiltTables(const BenchProject& project)
-{
-    // The reader accepted only options that the speed points offer, so the
-    // builder takes every curve.
-    std::array<SparkTable, 3> tables;
-    for (std::size_t role = 0; role < tables.size(); ++role)
-        tables[role] = *BuildSparkTable(project.angleIndex[role]);
-    return tables;
-}
-
 std::array<CurveTargets, 3> ProjectTargets(const BenchProject& project)
 {
     return {TargetsOf(project.angleIndex[0]), TargetsOf(project.angleIndex[1]), TargetsOf(project.angleIndex[2])};

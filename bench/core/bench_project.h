@@ -27,8 +27,6 @@ struct BenchProject {
     std::array<FunctionCode, 2> functions{NONE, NONE};
 };
 
-// The tables the table builder makes from the project's curves, by role.
-std::array<SparkTable, 3> RebuiltTables(const BenchProject& project);
 // The targets of the project's curves, by role.
 std::array<CurveTargets, 3> ProjectTargets(const BenchProject& project);
 // The speed that the wizard named for a function (0 for none or no speed).

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <optional>
+
+#include "platform/format.h"
 
 namespace bench {
 namespace {
@@ -16,6 +19,13 @@ std::optional<int> Number(const std::string& text)
     return value;
 }
 
+// A decimal within [0, largest], or what is wrong with the text.
+std::optional<double> Within(const std::string& text, double largest)
+{
+    const std::optional<double> value = DecimalNumber(text);
+    return value && *value >= 0 && *value <= largest ? value : std::nullopt;
+}
+
 CommandLine Bad(std::string message)
 {
     CommandLine line;
@@ -27,8 +37,21 @@ CommandLine Bad(std::string message)
 }  // namespace
 
 const char* const kUsage =
-    "Запуск: IgnitionBench [ПАПКА]\n"
-    "        IgnitionBench --report ПАПКА [--cylinders 2|4|6|8] [--step ОБ/МИН]";
+    "Запуск: IgnitionBench [ПАПКА] [ПАРАМЕТРЫ]\n"
+    "        IgnitionBench --report ПАПКА [ПАРАМЕТРЫ]\n"
+    "Параметры: --cylinders 2|4|6|8  --step ОБ/МИН  --tolerance ГРАДУСЫ (допуск от метки, 2)\n"
+    "           --sensor-delay МКС (собственная задержка датчика, 0)";
+
+std::optional<double> DecimalNumber(const std::string& text)
+{
+    std::string point = text;
+    std::replace(point.begin(), point.end(), ',', '.');
+    double value = 0;
+    const auto [end, error] = std::from_chars(point.data(), point.data() + point.size(), value);
+    if (point.empty() || error != std::errc() || end != point.data() + point.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 {
@@ -55,6 +78,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
                                "»");
                 line.settings.stepRpm = *value;
             }
+        } else if (argument == "--tolerance" || argument == "--sensor-delay") {
+            if (!hasValue)
+                return Bad("после " + argument + " нужно число");
+            const bool tolerance = argument == "--tolerance";
+            const double largest = tolerance ? kLargestToleranceDegrees : kLargestSensorDelayUs;
+            const std::optional<double> value = Within(arguments[++i], largest);
+            if (!value)
+                return Bad(platform::Format(tolerance ? "допуск должен быть от 0 до %.0f°, а не «%s»"
+                                                      : "задержка датчика должна быть от 0 до %.0f мкс, а не «%s»",
+                                            largest, arguments[i].c_str()));
+            (tolerance ? line.toleranceDegrees : line.settings.sensorDelayUs) = *value;
         } else if (argument.rfind("-", 0) == 0) {
             return Bad("неизвестный параметр " + argument);
         } else if (folderGiven) {

@@ -2,7 +2,10 @@
 
 namespace bench {
 
-EngineModel::EngineModel(int cylinders, double start) : m_cylinders(cylinders), m_time(start) {}
+EngineModel::EngineModel(int cylinders, double start, double sensorDelayUs)
+    : m_cylinders(cylinders), m_time(start), m_sensorDelay(sensorDelayUs)
+{
+}
 
 Passage EngineModel::Next(double rpm)
 {
@@ -12,6 +15,7 @@ Passage EngineModel::Next(double rpm)
     p.entry = m_time;
     p.exit = m_time + kElementDegrees / degreesPerUs;
     p.end = m_time + 720.0 / m_cylinders / degreesPerUs;
+    p.sensorDelay = m_sensorDelay;
     m_time = p.end;
     return p;
 }

@@ -20,19 +20,26 @@ constexpr double DegreesPerMicrosecond(double rpm)
     return rpm * 360.0 / 60.0 / 1e6;
 }
 
+// The sensor's own delay that the bench accepts, in microseconds: a Hall
+// sensor switches within a few, a sensor with a filter in its line later.
+inline constexpr double kLargestSensorDelayUs = 1000;
+
 // One passage of the element: it enters the sensor, leaves it at top dead
-// centre, and the next passage begins at `end`.
+// centre, and the next passage begins at `end`. The sensor's output follows
+// both edges `sensorDelay` later.
 struct Passage {
     double rpm = 0;
     double entry = 0;
     double exit = 0;
     double end = 0;
+    double sensorDelay = 0;
 };
 
 class EngineModel {
 public:
-    // cylinders: one of kCylinderChoices; start: the moment of the first entry.
-    explicit EngineModel(int cylinders = kDefaultCylinders, double start = 0);
+    // cylinders: one of kCylinderChoices; start: the moment of the first entry;
+    // sensorDelayUs: how late the sensor's output follows the element.
+    explicit EngineModel(int cylinders = kDefaultCylinders, double start = 0, double sensorDelayUs = 0);
 
     // The next passage, the whole of it turned at `rpm`.
     Passage Next(double rpm);
@@ -41,6 +48,7 @@ public:
 private:
     int m_cylinders;
     double m_time;
+    double m_sensorDelay;
 };
 
 // The Hall sensor's output level for the element inside or outside it: a

@@ -23,7 +23,10 @@ std::uint64_t CycleAt(double microseconds)
 }  // namespace
 
 struct FirmwareRig::State {
-    State(const picsim::ProgramWords& image, const FirmwareFacts& f) : pic(image, f.chip), facts(f) {}
+    State(const picsim::ProgramWords& image, const FirmwareFacts& f, picsim::TimerTiming timing)
+        : pic(image, f.chip, 0, timing), facts(f)
+    {
+    }
 
     picsim::Pic14 pic;
     FirmwareFacts facts;
@@ -38,8 +41,8 @@ struct FirmwareRig::State {
     }
 };
 
-FirmwareRig::FirmwareRig(const picsim::ProgramWords& image, const FirmwareFacts& facts)
-    : m_state(std::make_unique<State>(image, facts))
+FirmwareRig::FirmwareRig(const picsim::ProgramWords& image, const FirmwareFacts& facts, picsim::TimerTiming timing)
+    : m_state(std::make_unique<State>(image, facts, timing))
 {
     State& s = *m_state;
     s.pic.onInterrupt = [&s](std::uint64_t) { s.tickStarts.push_back(s.pic.Cycles()); };
@@ -76,16 +79,19 @@ PassageRecord FirmwareRig::Run(const Passage& passage)
     const std::uint64_t lostBefore = pic.LostOverflows(), resetsBefore = pic.WatchdogResets();
     const std::uint64_t ticksBefore = pic.InterruptCount();
 
-    pic.RunUntil(CycleAt(passage.entry));
+    // The sensor's edges, and with them the whole window of the passage,
+    // follow the element by the sensor's delay.
+    const double delay = passage.sensorDelay;
+    pic.RunUntil(CycleAt(passage.entry + delay));
     pic.SetInput(Port::B, kSensorPin, SensorLevel(true, s.facts.metalPetal));
-    pic.RunUntil(CycleAt(passage.exit));
+    pic.RunUntil(CycleAt(passage.exit + delay));
     // The firmware takes the exit over only some ticks later: what it holds
     // now still belongs to this passage.
     record.index = pic.File(s.facts.lastSectorCntAddress);
     record.sparkValue = pic.File(s.facts.sparkTimeAddress);
     pic.SetInput(Port::B, kSensorPin, SensorLevel(false, s.facts.metalPetal));
     const std::uint64_t ticksInside = pic.InterruptCount();
-    pic.RunUntil(CycleAt(passage.end));
+    pic.RunUntil(CycleAt(passage.end + delay));
 
     record.halted = pic.InterruptCount() == ticksInside || ticksInside == ticksBefore;
     record.lostTicks = pic.LostOverflows() - lostBefore;

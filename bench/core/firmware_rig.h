@@ -11,6 +11,7 @@
 #include "bench/core/engine_model.h"
 #include "bench/core/firmware_facts.h"
 #include "simulator/intel_hex.h"
+#include "simulator/pic14_sim.h"
 
 namespace bench {
 
@@ -46,7 +47,8 @@ struct PassageRecord {
 class FirmwareRig {
 public:
     // Throws std::runtime_error when the image does not fit the chip.
-    FirmwareRig(const picsim::ProgramWords& image, const FirmwareFacts& facts);
+    FirmwareRig(const picsim::ProgramWords& image, const FirmwareFacts& facts,
+                picsim::TimerTiming timing = picsim::kDataSheetTiming);
     ~FirmwareRig();
 
     void SetControls(const Controls& controls);

@@ -72,9 +72,9 @@ public:
     {
         std::vector<SpeedRow> rows;
         try {
-            FirmwareRig rig(m_image, m_facts);
+            FirmwareRig rig(m_image, m_facts, m_settings.timerTiming);
             rig.SetControls(controls);
-            EngineModel engine(m_settings.cylinders, kFirstEntryUs);
+            EngineModel engine(m_settings.cylinders, kFirstEntryUs, m_settings.sensorDelayUs);
             const int passagesPerSpeed = m_settings.settlePassages + m_settings.recordPassages;
             for (const int rpm : m_speeds) {
                 if (m_cancelled || (m_progress && (m_cancelled = m_progress->Cancelled())))

@@ -21,6 +21,10 @@ struct SweepSettings {
     int stepRpm = 100;
     int settlePassages = 3;
     int recordPassages = 10;
+    double sensorDelayUs = 0;  // the sensor's own delay after the element's edges
+    // The chip's timer as the data sheets time it; gpsim's timing gives the
+    // shortest tick that the firmware may have.
+    picsim::TimerTiming timerTiming = picsim::kDataSheetTiming;
 };
 
 // The largest step a sweep can take: its whole range at once.

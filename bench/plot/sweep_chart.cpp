@@ -28,7 +28,8 @@ void Attach(QChart* chart, QAbstractSeries* series, QValueAxis* x, QValueAxis* y
 
 }  // namespace
 
-QChart* BuildSweepChart(const SweepResult& sweep, const RoleTargets& targets, const QString& title)
+QChart* BuildSweepChart(const SweepResult& sweep, const RoleTargets& targets, const QString& title,
+                        const std::vector<PointMiss>& misses)
 {
     auto* chart = new QChart;
     chart->setTitle(title);
@@ -79,6 +80,18 @@ QChart* BuildSweepChart(const SweepResult& sweep, const RoleTargets& targets, co
         Attach(chart, goals, rpm, advance, false);
         Attach(chart, coil, rpm, dwell, false);
     }
+    if (!misses.empty()) {
+        auto* missed = new QScatterSeries;
+        missed->setName(QStringLiteral("мимо метки"));
+        missed->setMarkerShape(QScatterSeries::MarkerShapeStar);
+        missed->setMarkerSize(16);
+        missed->setColor(Qt::black);
+        missed->setBorderColor(Qt::black);
+        for (const PointMiss& miss : misses)
+            if (miss.realised)
+                missed->append(miss.rpm, *miss.realised);
+        Attach(chart, missed, rpm, advance, true);
+    }
     // Grid lines every 10 degrees; the dwell axis shares them with a whole
     // number of milliseconds per line.
     const double bottom = std::floor(low / 10) * 10, top = std::ceil(high / 10) * 10 + 10;
@@ -92,10 +105,11 @@ QChart* BuildSweepChart(const SweepResult& sweep, const RoleTargets& targets, co
     return chart;
 }
 
-QImage RenderSweepChart(const SweepResult& sweep, const RoleTargets& targets, const QString& title, QSize size)
+QImage RenderSweepChart(const SweepResult& sweep, const RoleTargets& targets, const QString& title,
+                        const std::vector<PointMiss>& misses, QSize size)
 {
     QGraphicsScene scene;
-    QChart* chart = BuildSweepChart(sweep, targets, title);
+    QChart* chart = BuildSweepChart(sweep, targets, title, misses);
     scene.addItem(chart);  // the scene owns it now
     chart->setGeometry(0, 0, size.width(), size.height());
     QImage image(size, QImage::Format_ARGB32);

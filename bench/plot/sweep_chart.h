@@ -6,17 +6,20 @@
 #include <QImage>
 #include <QString>
 
+#include "bench/core/judge.h"
 #include "bench/core/report.h"
 
 class QChart;
 
 namespace bench {
 
-// A new chart; the caller owns it.
-QChart* BuildSweepChart(const SweepResult& sweep, const RoleTargets& targets, const QString& title);
+// A new chart; the caller owns it. Points where the engine missed the curve's
+// choice are marked where the realised advance lies.
+QChart* BuildSweepChart(const SweepResult& sweep, const RoleTargets& targets, const QString& title,
+                        const std::vector<PointMiss>& misses = {});
 
 // The chart rendered offscreen, for the PNG file.
 QImage RenderSweepChart(const SweepResult& sweep, const RoleTargets& targets, const QString& title,
-                        QSize size = {1200, 800});
+                        const std::vector<PointMiss>& misses = {}, QSize size = {1200, 800});
 
 }  // namespace bench

@@ -7,7 +7,9 @@
 #include <QChartView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -46,7 +48,7 @@ TEST(BenchReport, PassesOnTheWizardsFolderAndWritesPlotAndTable)
     MakeProject(folder);
     const test_support::CommandRun run = Bench("--report " + test_support::ShellQuoted(folder.string()));
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("Прошивка выполняет свои характеристики"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Прошивка выполняет выбранные кривые"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Отклонение от меток"), std::string::npos);
     const QImage plot(QString::fromStdString((folder / "BENCH.png").string()));
     EXPECT_GE(plot.width(), 800);
@@ -69,6 +71,22 @@ TEST(BenchReport, OneWrongTableEntryFailsNamingTheSpeed)
     EXPECT_NE(run.output.find("Характеристика 1, 3000 об/мин: искра"), std::string::npos) << run.output;
 }
 
+// The sensor's delay makes every spark later; the tolerance decides whether
+// that still meets the labels.
+TEST(BenchReport, SensorDelayAndToleranceReachTheVerdict)
+{
+    const TempDir dir;
+    MakeProject(dir.path());
+    const std::string folder = "--report " + test_support::ShellQuoted(dir.path().string()) + " --step 4700";
+    const test_support::CommandRun late = Bench(folder + " --sensor-delay 400");
+    EXPECT_EQ(late.status, 1) << late.output;
+    EXPECT_NE(late.output.find("датчик с задержкой 400 мкс, допуск 2.0°"), std::string::npos) << late.output;
+    EXPECT_NE(late.output.find("ОШИБКА: Характеристика 2, 6000 об/мин: метка 45.0°"), std::string::npos) << late.output;
+    const test_support::CommandRun wide = Bench(folder + " --sensor-delay 400 --tolerance 19,5");
+    EXPECT_EQ(wide.status, 0) << wide.output;
+    EXPECT_NE(wide.output.find("не дальше 19.5° от метки"), std::string::npos) << wide.output;
+}
+
 TEST(BenchReport, BadArgumentsAndUnusableFoldersExitWithTwo)
 {
     const TempDir dir;
@@ -82,6 +100,10 @@ TEST(BenchReport, BadArgumentsAndUnusableFoldersExitWithTwo)
         {"--report . --cylinders 5", "2, 4, 6 или 8"},
         {"--report . --step 0", "шаг"},
         {"--report . --speed 3", "неизвестный параметр"},
+        {"--report . --tolerance -1", "допуск должен быть от 0 до 20°"},
+        {"--report . --tolerance два", "допуск"},
+        {"--report . --sensor-delay 1500", "задержка датчика должна быть от 0 до 1000 мкс"},
+        {"--report . --sensor-delay", "нужно число"},
         {"--report " + test_support::ShellQuoted((dir.path() / "IGN_0404").string()), "не найдена"},
         {"--report " + test_support::ShellQuoted(dir.path().string()), "IGNITION.HEX: файла нет"},
     };
@@ -123,14 +145,53 @@ TEST(BenchWindow, ShowsTheFinishedSweepAndExportsIt)
     EXPECT_EQ(static_cast<QLineSeries*>(series[0])->count(), static_cast<int>(speeds));
     EXPECT_EQ(static_cast<QXYSeries*>(series[1])->count(), 7);  // the default curve's two "нет" have no target
     EXPECT_EQ(dialog.m_table->rowCount(), static_cast<int>(speeds));
-    EXPECT_TRUE(dialog.m_labelFindings->text().contains(QStringLiteral("Прошивка выполняет")));
-    EXPECT_TRUE(dialog.m_labelFindings->text().contains(QStringLiteral("FUNC1, двигатель-стоп")));
+    EXPECT_TRUE(dialog.m_findings->toPlainText().contains(QStringLiteral("Прошивка выполняет выбранные кривые")));
+    EXPECT_TRUE(dialog.m_findings->toPlainText().contains(QStringLiteral("FUNC1, двигатель-стоп")));
 
     const QString plot = QString::fromStdString(dir / "plot.png"), csv = QString::fromStdString(dir / "table.csv");
     EXPECT_TRUE(dialog.SavePlot(plot));
     EXPECT_TRUE(dialog.SaveCsv(csv));
     EXPECT_FALSE(QImage(plot).isNull());
     EXPECT_EQ(CsvLines(dir / "table.csv"), static_cast<int>(1 + 3 * speeds));
+}
+
+TEST(BenchWindow, MarksThePointsWhereTheEngineMissesTheCurve)
+{
+    const TempDir dir;
+    MakeProject(dir.path());
+    bench::CommandLine line = Line(dir.path(), 4700);
+    line.settings.sensorDelayUs = 400;
+    CBenchDlg dialog(line);
+    QSignalSpy finished(&dialog, &CBenchDlg::SweepFinished);
+    dialog.Create();
+    EXPECT_EQ(dialog.m_editSensorDelay->text(), QStringLiteral("400"));
+    ASSERT_TRUE(finished.wait(120000));
+    EXPECT_TRUE(dialog.m_findings->toPlainText().contains(QStringLiteral("датчик с задержкой 400 мкс")));
+    EXPECT_TRUE(dialog.m_findings->toPlainText().contains(
+        QStringLiteral("ОШИБКА: Характеристика по умолчанию, 6000 об/мин: метка 40.7°")));
+    // The table of the default curve marks its missed rows, and only those:
+    // 400 us is more than 2 degrees at every point that has an angle.
+    int marked = 0;
+    for (int r = 0; r < dialog.m_table->rowCount(); ++r) {
+        const bool missed = !dialog.m_table->item(r, 0)->toolTip().isEmpty();
+        const int rpm = dialog.m_table->item(r, 0)->text().toInt();
+        EXPECT_EQ(missed, rpm % 1000 == 0 && rpm >= 1000 && rpm <= 7000) << rpm;
+        marked += missed;
+    }
+    EXPECT_GT(marked, 0);
+    const QList<QAbstractSeries*> series = dialog.m_chartView->chart()->series();
+    const auto missedSeries = std::find_if(
+        series.begin(), series.end(), [](QAbstractSeries* s) { return s->name() == QStringLiteral("мимо метки"); });
+    ASSERT_NE(missedSeries, series.end());
+    EXPECT_GE(static_cast<QXYSeries*>(*missedSeries)->count(), marked);
+
+    // A tolerance the field refuses keeps the shown result and says why.
+    MessageBoxRecorder boxes;
+    dialog.m_editTolerance->setText(QStringLiteral("45"));
+    dialog.OnStart();
+    EXPECT_FALSE(dialog.Running());
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_NE(boxes.calls[0].text.find("Допуск должен быть от 0 до 20°"), std::string::npos);
 }
 
 TEST(BenchWindow, StopEndsTheSweepEarly)
@@ -144,7 +205,7 @@ TEST(BenchWindow, StopEndsTheSweepEarly)
     ASSERT_TRUE(finished.wait(120000));
     ASSERT_TRUE(dialog.Result());
     EXPECT_TRUE(dialog.Result()->cancelled);
-    EXPECT_TRUE(dialog.m_labelFindings->text().contains(QStringLiteral("прервана")));
+    EXPECT_TRUE(dialog.m_findings->toPlainText().contains(QStringLiteral("прервана")));
 }
 
 TEST(BenchWindow, AFolderThatCannotBeReadIsShownInAMessageBox)

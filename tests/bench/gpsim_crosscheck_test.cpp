@@ -101,9 +101,10 @@ std::uint64_t Length(const Waveform& w)
 }
 
 // The bench's simulator; a tick is referenced by the cycle its interrupt is taken.
-SimRun RunOurs(const picsim::ProgramWords& image, Chip chip, const Waveform& w, const Clock& clock)
+SimRun RunOurs(const picsim::ProgramWords& image, Chip chip, const Waveform& w, const Clock& clock,
+               picsim::TimerTiming timing = picsim::kDataSheetTiming)
 {
-    picsim::Pic14 pic(image, chip);
+    picsim::Pic14 pic(image, chip, 0, timing);
     SimRun run;
     pic.onInterrupt = [&](std::uint64_t) { run.clock.push_back(pic.Cycles()); };
     std::vector<std::tuple<std::uint64_t, int, bool>> inputs;
@@ -264,6 +265,21 @@ TEST_P(GpsimCrossCheck, SameEdgesInTheSameTicks)
     const std::vector<Edge> edges = UnitEdges(ours, w.ticks);
     EXPECT_GT(edges.size(), 4u * 25);  // coil on, spark, coil_N twice, LED twice per passage
     EXPECT_EQ(edges, UnitEdges(theirs, w.ticks));
+
+    // Given gpsim's timer timing, the bench's simulator ticks at gpsim's
+    // rate (within a cycle in a hundred: where an interrupt meets a two-cycle
+    // instruction gpsim still takes 59 cycles) and gives the same edges, so
+    // its figures for the shortest tick stand for gpsim's.
+    const SimRun oursGpsimTimed =
+        Settle(w, [&](const Clock& clock) { return RunOurs(image, chip, w, clock, picsim::kGpsimTiming); });
+    auto meanTick = [&](const Clock& clock) {
+        const long ticks = w.ticks;
+        return static_cast<double>(clock[ticks] - clock[0]) / static_cast<double>(ticks);
+    };
+    ASSERT_GT(oursGpsimTimed.clock.size(), static_cast<std::size_t>(w.ticks));
+    ASSERT_GT(theirs.clock.size(), static_cast<std::size_t>(w.ticks));
+    EXPECT_NEAR(meanTick(oursGpsimTimed.clock), meanTick(theirs.clock), 0.6);
+    EXPECT_EQ(UnitEdges(oursGpsimTimed, w.ticks), edges);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bench, GpsimCrossCheck,

@@ -55,11 +55,6 @@ TEST(EngineModel, EdgeTimes)
     EXPECT_TRUE(bench::SensorLevel(false, false));
 }
 
-bench::RoleTables Rebuilt(const CurveChoice& c)
-{
-    return {*BuildSparkTable(c.curveDefault), *BuildSparkTable(c.curve1), *BuildSparkTable(c.curve2)};
-}
-
 bench::BenchProject Load(const std::filesystem::path& folder)
 {
     bench::ProjectLoad load = bench::LoadProject(folder);
@@ -79,7 +74,7 @@ TEST(Sweep, GeneratedFirmwarePassesForEveryCylinderCount)
         settings.cylinders = cylinders;
         settings.stepRpm = cylinders == bench::kDefaultCylinders ? 100 : 700;
         const bench::SweepResult sweep = bench::RunSweep(project.image, project.facts, settings);
-        const bench::Verdict verdict = bench::Judge(project.image, Rebuilt(DefaultCurves()), sweep);
+        const bench::Verdict verdict = bench::Judge(project.image, project.angleIndex, sweep);
         EXPECT_TRUE(verdict.passed);
         for (const std::string& finding : verdict.findings)
             ADD_FAILURE() << finding;
@@ -96,31 +91,6 @@ TEST(Sweep, GeneratedFirmwarePassesForEveryCylinderCount)
     }
 }
 
-TEST(Sweep, RealisedAdvanceStaysNearTheLabelsWhereTheSparkIsTimed)
-{
-    const TempDir folder;
-    MakeProject(folder.path());
-    const bench::BenchProject project = Load(folder.path());
-    const bench::SweepResult sweep = bench::RunSweep(project.image, project.facts, {});
-    const CurveChoice curves = DefaultCurves();
-    const bench::RoleTargets targets = {bench::TargetsOf(curves.curveDefault), bench::TargetsOf(curves.curve1),
-                                        bench::TargetsOf(curves.curve2)};
-    int compared = 0;
-    for (const bench::CurveRun& run : sweep.curves) {
-        for (const bench::SpeedRow& row : run.rows) {
-            const bench::TargetPoint* target = bench::TargetAt(targets[static_cast<int>(run.role)], row.rpm);
-            if (!target || !target->degrees || !row.advanceMean || *row.advanceLow < 0)
-                continue;
-            // Ahead of the label by the detection delay and the shorter index
-            // the firmware measures, never by more than a few degrees.
-            EXPECT_GT(*row.advanceMean - *target->degrees, 0) << CurveName(run.role) << " " << row.rpm;
-            EXPECT_LT(*row.advanceMean - *target->degrees, 3.5) << CurveName(run.role) << " " << row.rpm;
-            ++compared;
-        }
-    }
-    EXPECT_GE(compared, 15);
-}
-
 TEST(Sweep, OneWrongTableEntryFailsAtTheSpeedThatMeetsIt)
 {
     const TempDir folder;
@@ -128,9 +98,9 @@ TEST(Sweep, OneWrongTableEntryFailsAtTheSpeedThatMeetsIt)
     bench::BenchProject project = Load(folder.path());
     // The default curve's entry 81, looked up at 2000 rpm and at no other speed of the sweep.
     constexpr int kIndex = 81;
-    const bench::RoleTables tables = Rebuilt(DefaultCurves());
+    const SparkTable table = BuildSparkTable(DefaultCurves().curveDefault).value();
     const std::uint32_t address = bench::TableAddress(CurveRole::Default) + 1 + kIndex;
-    project.image[address] = static_cast<std::uint16_t>(0x3400 | (tables[0][kIndex] + 6));
+    project.image[address] = static_cast<std::uint16_t>(0x3400 | (table[kIndex] + 6));
     std::ofstream(folder / "IGNITION.HEX", std::ios::binary) << IntelHexText(project.image);
     project = Load(folder.path());
 
@@ -138,18 +108,29 @@ TEST(Sweep, OneWrongTableEntryFailsAtTheSpeedThatMeetsIt)
     settings.fromRpm = 1700;
     settings.toRpm = 2300;
     const bench::SweepResult sweep = bench::RunSweep(project.image, project.facts, settings);
-    const bench::Verdict verdict = bench::Judge(project.image, tables, sweep);
+    const bench::Verdict verdict = bench::Judge(project.image, project.angleIndex, sweep);
     EXPECT_FALSE(verdict.passed);
-    ASSERT_GE(verdict.findings.size(), 2u);
+    EXPECT_FALSE(verdict.earlierRule);
+    ASSERT_GE(verdict.findings.size(), 3u);
     EXPECT_EQ(verdict.findings[0].rfind("Характеристика по умолчанию: таблица", 0), 0u) << verdict.findings[0];
     EXPECT_NE(verdict.findings[0].find("индекс 81"), std::string::npos) << verdict.findings[0];
-    EXPECT_EQ(verdict.findings[1].rfind("Характеристика по умолчанию, 2000 об/мин: искра", 0), 0u)
-        << verdict.findings[1];
     // Only passages that looked entry 81 up fail: at 2000 rpm, and at most the
-    // first passage after it, whose count was still measured at 2000 rpm.
-    for (std::size_t i = 1; i < verdict.findings.size(); ++i)
-        EXPECT_NE(verdict.findings[i].find("индекс 81"), std::string::npos) << verdict.findings[i];
-    EXPECT_LE(verdict.findings.size(), 3u);
+    // first passage after it, whose count was still measured at 2000 rpm. The
+    // spark six ticks late misses the 2000 rpm point's label by far.
+    int passageFindings = 0;
+    for (std::size_t i = 1; i < verdict.findings.size(); ++i) {
+        const std::string& finding = verdict.findings[i];
+        if (finding.find("метка") != std::string::npos) {
+            EXPECT_EQ(finding.rfind("Характеристика по умолчанию, 2000 об/мин: метка 19.5°", 0), 0u) << finding;
+            continue;
+        }
+        EXPECT_NE(finding.find("индекс 81"), std::string::npos) << finding;
+        ++passageFindings;
+    }
+    EXPECT_GE(passageFindings, 1);
+    EXPECT_LE(passageFindings, 2);
+    ASSERT_EQ(verdict.misses.size(), 1u);
+    EXPECT_EQ(verdict.misses[0].rpm, 2000);
 }
 
 TEST(Sweep, FunctionsActAtTheFirstSpeedWhoseCountReachesTheirLimit)

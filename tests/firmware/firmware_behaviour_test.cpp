@@ -25,6 +25,7 @@ constexpr int kFunc1Pin = 4, kFunc2Pin = 5, kSelect1Pin = 6, kSelect2Pin = 7;
 constexpr int kFilterTicks = 3;           // ticks of a new sensor level before it counts
 constexpr int kInputFilterPasses = 255;   // main-loop passes of a new FUNC/SELECT level
 constexpr int kCountLimit = 239;          // the passage count stops here
+constexpr int kSparkAfterValue = 1;       // the spark falls this many ticks after the count reaches its value
 constexpr unsigned kCoilOffValue = 0x60;  // idle switch-off threshold, high byte
 constexpr unsigned kWarmingCoilTime = 0x32;
 
@@ -214,7 +215,8 @@ Schedule Rotate(std::uint64_t start, const std::vector<Passage>& passages)
 // rules: the entry is taken over at the third tick of the new level and
 // switches the coil on; the count is the number of ticks after the entry tick
 // while inside (at most 239); the spark falls at entry + table[previous count]
-// when that is not 0 and not beyond the count, otherwise at the exit; after
+// + 1 when the table value is not 0 and that tick is not beyond the count,
+// otherwise at the exit; after
 // the exit the coil comes on again after count + spark time (239 for 0) ticks,
 // 256 more when the low byte of that sum is 0, unless the next entry comes first.
 std::vector<std::pair<long, bool>> ExpectedCoil(std::uint64_t start, const std::vector<Passage>& passages,
@@ -235,8 +237,8 @@ std::vector<std::pair<long, bool>> ExpectedCoil(std::uint64_t start, const std::
             change(*pendingOn, true);
         change(entry, true);
         const int count = std::min(p.in - 1, kCountLimit);
-        const bool timed = sparkTime != 0 && sparkTime <= count;
-        change(timed ? entry + sparkTime : exit, false);
+        const bool timed = sparkTime != 0 && sparkTime + kSparkAfterValue <= count;
+        change(timed ? entry + sparkTime + kSparkAfterValue : exit, false);
         const int delay = count + (sparkTime == 0 ? kCountLimit : sparkTime);
         pendingOn = exit + delay + ((delay & 0xFF) == 0 ? 256 : 0);
         sparkTime = table[count];
@@ -398,7 +400,8 @@ TEST(TableSelection, ChangeCountsOnlyAfterTheInputFilter)
         const int expected = previousExit < takenOver ? tableDefault[in - 1] : table2[in - 1];
         (previousExit < takenOver ? oldSeen : newSeen)++;
         const auto changes = bench.CoilChanges();
-        EXPECT_NE(std::find(changes.begin(), changes.end(), std::make_pair(entry + expected, false)), changes.end())
+        EXPECT_NE(std::find(changes.begin(), changes.end(), std::make_pair(entry + expected + kSparkAfterValue, false)),
+                  changes.end())
             << "passage " << k;
     }
     EXPECT_GT(oldSeen, 3);
@@ -550,7 +553,9 @@ TEST_P(ProtectionHalt, WaitsForTheSparkOfTheCoilThatIsOn)
     long from = 0, to = 0;
     switch (c.moment) {
     case Moment::AfterSwitchOn:
-        from = entry + 1, to = entry + 3;
+        // Within the few ticks after the entry: the filter's last pass may
+        // fall a tick or two after the aimed one.
+        from = entry + 1, to = entry + 4;
         break;
     case Moment::MidDwell:
     case Moment::BeforeExitSpark:

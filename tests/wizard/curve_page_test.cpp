@@ -180,7 +180,9 @@ TEST_F(CurvePage, NextStoresTheChoicesAndBuildsTheTableBackAndCancelDoNot)
     EXPECT_EQ(page->m_strTable, BuildTableText(changed));
     EXPECT_EQ(LineCount(page->m_strTable), 240);
     EXPECT_NE(page->m_strTable.find("    retlw   .166                ; 166\r\n"), std::string::npos);
-    EXPECT_NE(page->m_strTable.find("    retlw   .000                ; 40\r\n"), std::string::npos);
+    // "нет" from 5000 rpm: the 4000 rpm point's value holds two entries below its count.
+    EXPECT_NE(page->m_strTable.find("    retlw   .013                ; 40\r\n"), std::string::npos);
+    EXPECT_NE(page->m_strTable.find("    retlw   .000                ; 38\r\n"), std::string::npos);
 
     // Cancel ends the wizard without building anything.
     Back();

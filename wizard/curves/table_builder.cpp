@@ -18,9 +18,13 @@ constexpr int kSlowAnchorValue = 238;
 // (value 0) zeroes the whole segment instead of ramping down to it.
 constexpr int kFirstSegmentCutByNone = 4;
 
+// Entries just below a point whose next segment is cut that keep the point's
+// value (TableRule::kCurrent).
+constexpr int kEntriesHeldBelowCut = 2;
+
 }  // namespace
 
-std::optional<SparkTable> BuildSparkTable(const std::array<int, kSpeedPointCount>& angleIndex)
+std::optional<SparkTable> BuildSparkTable(const std::array<int, kSpeedPointCount>& angleIndex, TableRule rule)
 {
     std::array<int, kAnchorCount> values{};
     values.front() = kSlowAnchorValue;
@@ -39,11 +43,13 @@ std::optional<SparkTable> BuildSparkTable(const std::array<int, kSpeedPointCount
     for (int k = 0; k + 1 < kAnchorCount; ++k) {
         const int upperCount = kAnchorCounts[k], lowerCount = kAnchorCounts[k + 1];
         const int upperValue = values[k], lowerValue = values[k + 1];
-        const bool zeroed = k >= kFirstSegmentCutByNone && lowerValue == 0;
+        const bool cut = k >= kFirstSegmentCutByNone && lowerValue == 0;
+        const int held = rule == TableRule::kCurrent ? kEntriesHeldBelowCut : 0;
         for (int j = upperCount - 1; j >= lowerCount; --j) {
             // C++ integer division truncates toward zero, toward the slower end's value.
             const int step = (lowerValue - upperValue) * (j - upperCount) / (lowerCount - upperCount);
-            table[j] = static_cast<std::uint8_t>(zeroed ? 0 : upperValue + step);
+            const int value = !cut ? upperValue + step : upperCount - j <= held ? upperValue : 0;
+            table[j] = static_cast<std::uint8_t>(value);
         }
     }
     return table;

@@ -36,7 +36,7 @@
 ; Переменные:
 ;   SectorCnt     - число тиков от входа элемента в датчик, не более 239;
 ;   LastSectorCnt - значение SectorCnt за предыдущий проход элемента;
-;   SparkTime     - момент искры в тиках от входа элемента, 0 - искра при выходе;
+;   SparkTime     - момент искры: на тике SparkTime + 1 от входа элемента, 0 - при выходе;
 ;   CoilCnt_1:0   - задержка включения катушки после выхода элемента, в тиках.
 ;
 ; Обработчик сохраняет только W и STATUS. Основной цикл работает в банке 0.
@@ -95,19 +95,23 @@ _SensorActive
     bcf     pLED_N              ; светодиод горит, пока элемент в датчике
     btfsc   bOverflow           ; счетчик сектора уже остановлен?
     goto    _ExitInterrupt
+    ; Момент искры сравнивается со счетом до его увеличения: искра приходит на тик
+    ; позже, чем SectorCnt становится равен SparkTime. Так от физического входа
+    ; элемента до искры проходит столько же, сколько предполагают метки углов.
+    movf    SparkTime,W
+    btfsc   STATUS,Z            ; момент искры не задан?
+    goto    _CountTick          ; да: искра будет при выходе элемента
+    xorwf   SectorCnt,W         ; наступил момент искры?
+    btfss   STATUS,Z
+    goto    _CountTick
+    bcf     pCOIL               ; отключение катушки - искра
+    bsf     pCOIL_N
+_CountTick
     incf    SectorCnt,F
     movlw   .239
     xorwf   SectorCnt,W         ; счетчик дошел до 239?
     btfsc   STATUS,Z
     bsf     bOverflow           ; да: дальше не считать
-    movf    SparkTime,W
-    btfsc   STATUS,Z            ; момент искры не задан?
-    goto    _ExitInterrupt      ; да: искра будет при выходе элемента
-    xorwf   SectorCnt,W         ; наступил момент искры?
-    btfss   STATUS,Z
-    goto    _ExitInterrupt
-    bcf     pCOIL               ; отключение катушки - искра
-    bsf     pCOIL_N
     goto    _ExitInterrupt
 
 _SensorIdle

@@ -1,0 +1,165 @@
+// The verdict on the chosen curves: a project of the earlier rule (its cliff
+// at each curve's last point) is named as such with its missed points, a
+// "нет" point that gets a timed spark is a miss, a realised advance beyond
+// the tolerance is a miss, and the sensor's own delay makes every spark later
+// by its angle.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include "bench/core/bench_project.h"
+#include "bench/core/judge.h"
+#include "bench/core/sweep.h"
+#include "tests/bench/project_maker.h"
+#include "tests/support/temp_dir.h"
+
+namespace benchtest {
+namespace {
+
+using bench::CurveRole;
+
+bench::BenchProject Load(const std::filesystem::path& folder)
+{
+    bench::ProjectLoad load = bench::LoadProject(folder);
+    if (!load.project)
+        throw std::runtime_error(load.message);
+    return std::move(*load.project);
+}
+
+// Only the nine speed points and a few speeds between them.
+bench::SweepSettings PointSettings()
+{
+    bench::SweepSettings settings;
+    settings.stepRpm = 4700;
+    return settings;
+}
+
+bool Missed(const bench::Verdict& verdict, CurveRole role, int rpm)
+{
+    return std::any_of(verdict.misses.begin(), verdict.misses.end(),
+                       [&](const bench::PointMiss& m) { return m.role == role && m.rpm == rpm; });
+}
+
+// The default project as the wizard wrote it before the last real point kept
+// its angle: its tables hold zeros just below 7000 rpm, its firmware fires at
+// the tick its count reaches the value.
+TEST(Verdict, AProjectOfTheEarlierRuleIsNamedWithTheCliffsItMisses)
+{
+    const TempDir dir;
+    for (const char* name : {"IGNITION.ASM", "IGNITION.HEX"})
+        std::filesystem::copy_file(std::filesystem::path(BENCH_FIXTURES) / "earlier_rule" / name, dir.path() / name);
+    const bench::BenchProject project = Load(dir.path());
+    const bench::SweepResult sweep = bench::RunSweep(project.image, project.facts, PointSettings());
+    const bench::Verdict verdict = bench::Judge(project.image, project.angleIndex, sweep);
+
+    EXPECT_FALSE(verdict.passed);
+    EXPECT_TRUE(verdict.earlierRule);
+    ASSERT_FALSE(verdict.findings.empty());
+    EXPECT_NE(verdict.findings[0].find("прежней версией мастера"), std::string::npos) << verdict.findings[0];
+    for (const std::string& finding : verdict.findings) {
+        // Judged by its own rule, every spark fell at its table's tick.
+        EXPECT_EQ(finding.find("не совпадает"), std::string::npos) << finding;
+        EXPECT_EQ(finding.find("по таблице на"), std::string::npos) << finding;
+    }
+    // The cliff: every spark at the exit where 40.0, 27.5 and 45.0 were chosen.
+    for (const CurveRole role : bench::kCurveRoles)
+        EXPECT_TRUE(Missed(verdict, role, 7000)) << bench::CurveName(role);
+    const auto cliff = std::find_if(verdict.findings.begin(), verdict.findings.end(), [](const std::string& f) {
+        return f.rfind("Характеристика 1, 7000 об/мин: метка 27.5°", 0) == 0;
+    });
+    ASSERT_NE(cliff, verdict.findings.end());
+    EXPECT_NE(cliff->find("искра при выходе элемента в 10 из 10 проходов"), std::string::npos) << *cliff;
+}
+
+TEST(Verdict, TheWizardsProjectMeetsItsCurvesAndATighterToleranceNamesEachMiss)
+{
+    const TempDir dir;
+    MakeProject(dir.path());
+    const bench::BenchProject project = Load(dir.path());
+    const bench::SweepResult sweep = bench::RunSweep(project.image, project.facts, PointSettings());
+
+    const bench::Verdict verdict = bench::Judge(project.image, project.angleIndex, sweep);
+    EXPECT_TRUE(verdict.passed);
+    for (const std::string& finding : verdict.findings)
+        ADD_FAILURE() << finding;
+
+    // At 1000 rpm one tick is 0.4°: no curve meets a tolerance of a tenth of a degree everywhere.
+    const bench::Verdict tight = bench::Judge(project.image, project.angleIndex, sweep, 0.1);
+    EXPECT_FALSE(tight.passed);
+    ASSERT_FALSE(tight.misses.empty());
+    EXPECT_EQ(tight.findings.size(), tight.misses.size());
+    for (std::size_t i = 0; i < tight.misses.size(); ++i) {
+        const bench::PointMiss& miss = tight.misses[i];
+        EXPECT_EQ(tight.findings[i].rfind(std::string(bench::CurveName(miss.role)) + ", " + std::to_string(miss.rpm) +
+                                              " об/мин: метка ",
+                                          0),
+                  0u)
+            << tight.findings[i];
+        EXPECT_NE(tight.findings[i].find("больше допуска 0.1°"), std::string::npos) << tight.findings[i];
+        EXPECT_LT(miss.rpm, 8000);  // "нет" is judged by where the spark falls, not by a tolerance
+    }
+}
+
+TEST(Verdict, ATimedSparkWhereTheCurveSaysNoneIsAMiss)
+{
+    const TempDir dir;
+    MakeProject(dir.path());
+    bench::BenchProject project = Load(dir.path());
+    // At 8000 rpm ("нет" in the default curve) the firmware looks up 19 or 20.
+    for (const int index : {19, 20})
+        project.image[bench::TableAddress(CurveRole::Default) + 1 + index] = 0x3400 | 3;
+    const bench::SweepResult sweep = bench::RunSweep(project.image, project.facts, PointSettings());
+    const bench::Verdict verdict = bench::Judge(project.image, project.angleIndex, sweep);
+    EXPECT_FALSE(verdict.passed);
+    EXPECT_TRUE(Missed(verdict, CurveRole::Default, 8000));
+    const auto none = std::find_if(verdict.findings.begin(), verdict.findings.end(), [](const std::string& f) {
+        return f.rfind("Характеристика по умолчанию, 8000 об/мин: «нет» — искра по таблице", 0) == 0;
+    });
+    EXPECT_NE(none, verdict.findings.end());
+}
+
+// The sensor's own delay moves both edges the firmware sees: the index stays
+// (within the count the tick grid allows), and every spark comes later by the
+// delay's angle at that speed.
+TEST(SensorDelay, MakesEverySparkLaterByItsAngle)
+{
+    const TempDir dir;
+    MakeProject(dir.path());
+    const bench::BenchProject project = Load(dir.path());
+    bench::SweepSettings settings;
+    settings.fromRpm = 1000;
+    settings.toRpm = 6000;
+    settings.stepRpm = 2500;
+    constexpr double kDelayUs = 150;
+    const bench::SweepResult ideal = bench::RunSweep(project.image, project.facts, settings);
+    settings.sensorDelayUs = kDelayUs;
+    const bench::SweepResult delayed = bench::RunSweep(project.image, project.facts, settings);
+    ASSERT_EQ(ideal.curves.size(), delayed.curves.size());
+    int compared = 0;
+    for (std::size_t c = 0; c < ideal.curves.size(); ++c) {
+        for (std::size_t r = 0; r < ideal.curves[c].rows.size(); ++r) {
+            const bench::SpeedRow& a = ideal.curves[c].rows[r];
+            const bench::SpeedRow& b = delayed.curves[c].rows[r];
+            SCOPED_TRACE(a.rpm);
+            // The edges fall elsewhere between two ticks: the count may differ by one.
+            EXPECT_LE(std::abs(a.indexLow - b.indexLow), 1);
+            EXPECT_LE(std::abs(a.indexHigh - b.indexHigh), 1);
+            ASSERT_TRUE(a.advanceMean && b.advanceMean);
+            const double angle = kDelayUs * bench::DegreesPerMicrosecond(a.rpm);
+            // Within the tick the edges now fall in: one tick at most.
+            EXPECT_NEAR(*a.advanceMean - *b.advanceMean, angle, 61 * bench::DegreesPerMicrosecond(a.rpm));
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 9);
+
+    // A delay that large shows at the curves' points as misses.
+    const bench::Verdict verdict = bench::Judge(project.image, project.angleIndex, delayed);
+    EXPECT_FALSE(verdict.passed);
+    EXPECT_TRUE(Missed(verdict, CurveRole::Default, 6000));
+}
+
+}  // namespace
+}  // namespace benchtest
