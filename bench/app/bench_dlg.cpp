@@ -19,6 +19,8 @@
 #include "platform/widgets/dialog_builder.h"
 #include "platform/widgets/message_box.h"
 
+using namespace project;
+
 namespace {
 
 constexpr char kProgramName[] = "IgnitionBench";

@@ -6,6 +6,8 @@
 #include "bench/plot/sweep_chart.h"
 #include "platform/output_file.h"
 
+using namespace project;
+
 namespace bench {
 namespace {
 

@@ -6,6 +6,8 @@
 #include "bench/app/bench_report.h"
 #include "platform/widgets/translations.h"
 
+using namespace project;
+
 int main(int argc, char* argv[])
 {
     const bench::CommandLine line = bench::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));

@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 
-#include "wizard/generator/project_reader.h"
+#include "project/source/project_reader.h"
+
+using namespace project;
 
 namespace bench {
 namespace {
@@ -78,20 +80,9 @@ std::array<CurveTargets, 3> ProjectTargets(const BenchProject& project)
     return {TargetsOf(project.angleIndex[0]), TargetsOf(project.angleIndex[1]), TargetsOf(project.angleIndex[2])};
 }
 
-int FunctionRpm(FunctionCode code)
-{
-    constexpr std::pair<FunctionCode, int> kSpeeds[] = {
-        {PROTECT_1500, 1500}, {PROTECT_2000, 2000}, {OVERRUN_3000, 3000}, {OVERRUN_3500, 3500},
-        {OVERRUN_4000, 4000}, {OVERRUN_5000, 5000}, {OVERRUN_6000, 6000}};
-    for (const auto& [function, rpm] : kSpeeds)
-        if (function == code)
-            return rpm;
-    return 0;
-}
-
 std::array<int, 2> ChosenFunctionRpms(const BenchProject& project)
 {
-    return {FunctionRpm(project.functions[0]), FunctionRpm(project.functions[1])};
+    return {FunctionSpeedRpm(project.functions[0]), FunctionSpeedRpm(project.functions[1])};
 }
 
 std::string BuildDescription(const BenchProject& project)

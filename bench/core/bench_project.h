@@ -9,11 +9,11 @@
 
 #include "bench/core/curve_targets.h"
 #include "bench/core/firmware_facts.h"
+#include "project/curves/table_builder.h"
+#include "project/project_folder.h"
+#include "project/settings/wizard_settings.h"
+#include "project/source/source_writer.h"
 #include "simulator/intel_hex.h"
-#include "wizard/curves/table_builder.h"
-#include "wizard/generator/project_generator.h"
-#include "wizard/generator/source_writer.h"
-#include "wizard/settings/wizard_settings.h"
 
 namespace bench {
 
@@ -23,14 +23,12 @@ struct BenchProject {
     picsim::ProgramWords image;
     // The wizard's choices, read back from the summary at the top of the
     // source: each curve's option indexes (by curve role) and the functions.
-    std::array<std::array<int, kSpeedPointCount>, 3> angleIndex{};
-    std::array<FunctionCode, 2> functions{NONE, NONE};
+    std::array<std::array<int, project::kSpeedPointCount>, 3> angleIndex{};
+    std::array<project::FunctionCode, 2> functions{project::NONE, project::NONE};
 };
 
 // The targets of the project's curves, by role.
 std::array<CurveTargets, 3> ProjectTargets(const BenchProject& project);
-// The speed that the wizard named for a function (0 for none or no speed).
-int FunctionRpm(FunctionCode code);
 // The speeds the wizard named for the functions on FUNC1 and FUNC2.
 std::array<int, 2> ChosenFunctionRpms(const BenchProject& project);
 // The controller and the shutter, as the reports name them.

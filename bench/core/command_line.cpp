@@ -7,6 +7,8 @@
 
 #include "platform/format.h"
 
+using namespace project;
+
 namespace bench {
 namespace {
 

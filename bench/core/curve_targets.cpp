@@ -1,8 +1,10 @@
 #include "bench/core/curve_targets.h"
 
-#include "wizard/curves/angle_tables.h"
-#include "wizard/curves/curve_graph.h"
-#include "wizard/generator/source_writer.h"
+#include "project/curves/angle_tables.h"
+#include "project/curves/curve_graph.h"
+#include "project/source/source_writer.h"
+
+using namespace project;
 
 namespace bench {
 namespace {

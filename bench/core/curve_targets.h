@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench/core/firmware_rig.h"
-#include "wizard/curves/curve_state.h"
+#include "project/curves/curve_state.h"
 
 namespace bench {
 
@@ -28,8 +28,8 @@ struct TargetPoint {
     std::optional<double> degrees;  // empty for "нет"
 };
 
-using CurveTargets = std::array<TargetPoint, kSpeedPointCount>;
+using CurveTargets = std::array<TargetPoint, project::kSpeedPointCount>;
 
-CurveTargets TargetsOf(const std::array<int, kSpeedPointCount>& angleIndex);
+CurveTargets TargetsOf(const std::array<int, project::kSpeedPointCount>& angleIndex);
 
 }  // namespace bench

@@ -5,7 +5,9 @@
 
 #include "bench/core/report.h"
 #include "platform/format.h"
-#include "wizard/generator/project_generator.h"
+#include "project/project_folder.h"
+
+using namespace project;
 
 namespace bench {
 namespace {

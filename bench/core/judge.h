@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "bench/core/sweep.h"
+#include "project/curves/table_builder.h"
 #include "simulator/intel_hex.h"
-#include "wizard/curves/table_builder.h"
 
 namespace bench {
 
 // The option indexes of the three curves, by curve role.
-using RoleCurves = std::array<std::array<int, kSpeedPointCount>, 3>;
+using RoleCurves = std::array<std::array<int, project::kSpeedPointCount>, 3>;
 
 inline constexpr double kDefaultToleranceDegrees = 2.0;
 // The tolerance that the command line and the window accept, in degrees.
@@ -45,12 +45,13 @@ struct Verdict {
 
 // The entries of a table in the image; an entry that is not a "retlw" reads
 // as empty.
-std::array<std::optional<int>, kSparkTableSize> ImageTable(const picsim::ProgramWords& image, std::uint32_t address);
+std::array<std::optional<int>, project::kSparkTableSize> ImageTable(const picsim::ProgramWords& image,
+                                                                    std::uint32_t address);
 
 // The tick at which a passage's spark should fall, by the firmware's rules.
 // The firmware fires one tick after its count reaches the table's value; the
 // firmware of the earlier rule fired at that tick itself.
-long ExpectedSparkTick(const PassageRecord& passage, const SparkTable& table, bool earlierRule = false);
+long ExpectedSparkTick(const PassageRecord& passage, const project::SparkTable& table, bool earlierRule = false);
 
 Verdict Judge(const picsim::ProgramWords& image, const RoleCurves& curves, const SweepResult& sweep,
               double toleranceDegrees = kDefaultToleranceDegrees);

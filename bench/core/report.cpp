@@ -5,6 +5,8 @@
 
 #include "platform/format.h"
 
+using namespace project;
+
 namespace bench {
 namespace {
 

@@ -4,7 +4,9 @@
 #include <numeric>
 #include <stdexcept>
 
-#include "wizard/curves/angle_tables.h"
+#include "project/curves/angle_tables.h"
+
+using namespace project;
 
 namespace bench {
 namespace {

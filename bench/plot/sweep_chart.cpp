@@ -11,6 +11,8 @@
 #include <QScatterSeries>
 #include <QValueAxis>
 
+using namespace project;
+
 namespace bench {
 namespace {
 

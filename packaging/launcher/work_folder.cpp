@@ -10,6 +10,9 @@
 
 #include "platform/format.h"
 #include "platform/shell.h"
+#include "project/project_folder.h"
+
+using namespace project;
 
 namespace launcher {
 namespace {
@@ -17,7 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kWorkFolderName = "Ignition";
-constexpr const char* kAssemblerName = "MPASM.EXE";
 
 // What the user reads when something fails: the path concerned, then the
 // system's reason.

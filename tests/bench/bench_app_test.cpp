@@ -18,11 +18,13 @@
 #include "bench/app/bench_dlg.h"
 #include "bench/core/curve_targets.h"
 #include "bench/core/sweep.h"
+#include "project/curves/table_builder.h"
 #include "tests/bench/project_maker.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/temp_dir.h"
-#include "wizard/curves/table_builder.h"
+
+using namespace project;
 
 namespace benchtest {
 namespace {

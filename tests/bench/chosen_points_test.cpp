@@ -14,9 +14,11 @@
 #include "bench/core/firmware_rig.h"
 #include "bench/core/sweep.h"
 #include "platform/format.h"
+#include "project/curves/angle_tables.h"
 #include "tests/bench/project_maker.h"
 #include "tests/support/temp_dir.h"
-#include "wizard/curves/angle_tables.h"
+
+using namespace project;
 
 namespace benchtest {
 namespace {

@@ -28,6 +28,8 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
+using namespace project;
+
 namespace benchtest {
 namespace {
 

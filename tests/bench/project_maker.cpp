@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "platform/format.h"
+#include "project/curves/angle_tables.h"
 #include "tests/support/file_bytes.h"
-#include "wizard/curves/angle_tables.h"
 #include "wizard/generator/project_generator.h"
+
+using namespace project;
 
 namespace benchtest {
 

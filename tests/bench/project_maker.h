@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 
+#include "project/curves/curve_state.h"
+#include "project/settings/wizard_settings.h"
 #include "simulator/intel_hex.h"
-#include "tests/firmware/firmware_build.h"
-#include "wizard/curves/curve_state.h"
-#include "wizard/settings/wizard_settings.h"
+#include "tests/project/firmware/firmware_build.h"
 
 namespace benchtest {
 
@@ -16,12 +16,12 @@ namespace benchtest {
 using CurveChoice = fwtest::TestCurves;
 
 // What a wizard run that accepts every default produces.
-WizardSettings DefaultSettings();
+project::WizardSettings DefaultSettings();
 CurveChoice DefaultCurves();
 
 // Writes both files into `folder` (created if needed); throws
 // std::runtime_error when writing or assembling fails.
-void MakeProject(const std::filesystem::path& folder, const WizardSettings& settings = DefaultSettings(),
+void MakeProject(const std::filesystem::path& folder, const project::WizardSettings& settings = DefaultSettings(),
                  const CurveChoice& curves = DefaultCurves());
 
 // The image as an Intel HEX text (INHX8M), as the assembler writes it.

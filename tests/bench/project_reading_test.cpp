@@ -8,10 +8,12 @@
 #include "bench/core/bench_project.h"
 #include "bench/core/curve_targets.h"
 #include "bench/core/judge.h"
+#include "project/curves/table_builder.h"
 #include "tests/bench/project_maker.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
-#include "wizard/curves/table_builder.h"
+
+using namespace project;
 
 namespace benchtest {
 namespace {

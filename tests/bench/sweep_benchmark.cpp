@@ -11,6 +11,8 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
+using namespace project;
+
 namespace {
 
 struct Figures {

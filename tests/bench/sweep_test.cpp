@@ -10,9 +10,11 @@
 #include "bench/core/judge.h"
 #include "bench/core/report.h"
 #include "bench/core/sweep.h"
+#include "project/curves/table_builder.h"
 #include "tests/bench/project_maker.h"
 #include "tests/support/temp_dir.h"
-#include "wizard/curves/table_builder.h"
+
+using namespace project;
 
 namespace benchtest {
 namespace {

@@ -15,6 +15,8 @@
 #include "tests/bench/project_maker.h"
 #include "tests/support/temp_dir.h"
 
+using namespace project;
+
 namespace benchtest {
 namespace {
 

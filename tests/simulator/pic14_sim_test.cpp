@@ -9,7 +9,7 @@
 #include "platform/format.h"
 #include "simulator/intel_hex.h"
 #include "simulator/pic14_sim.h"
-#include "tests/firmware/firmware_build.h"
+#include "tests/project/firmware/firmware_build.h"
 
 namespace fwtest {
 namespace {

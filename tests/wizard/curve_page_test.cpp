@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "platform/widgets/dialog_builder.h"
+#include "project/curves/angle_tables.h"
+#include "project/curves/table_builder.h"
 #include "tests/wizard/wizard_fixture.h"
-#include "wizard/curves/angle_tables.h"
-#include "wizard/curves/table_builder.h"
 #include "wizard/pages/curve_page.h"
+
+using namespace project;
 
 namespace {
 

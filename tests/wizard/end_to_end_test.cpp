@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <memory>
 
+#include "project/curves/angle_tables.h"
+#include "project/curves/table_builder.h"
 #include "tests/wizard/finish_support.h"
 #include "tests/wizard/wizard_fixture.h"
-#include "wizard/curves/angle_tables.h"
-#include "wizard/curves/table_builder.h"
 #include "wizard/pages/intro_pages.h"
+
+using namespace project;
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "platform/cp1251.h"
+#include "project/source/source_writer.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
-#include "wizard/generator/source_writer.h"
 
 namespace finish_support {
 
@@ -85,8 +85,8 @@ private:
 // The bytes the generation core writes for these settings and curves, at the
 // moment stamped in the header of `written` (a finished run reads the clock
 // itself). Empty when `written` has no such stamp.
-inline std::string ExpectedSource(const std::string& written, const WizardSettings& settings,
-                                  const WizardCurves& curves)
+inline std::string ExpectedSource(const std::string& written, const project::WizardSettings& settings,
+                                  const project::WizardCurves& curves)
 {
     const std::string label = platform::Utf8ToCp1251("; Дата: ").bytes;
     const std::size_t at = written.find(label);
@@ -97,7 +97,7 @@ inline std::string ExpectedSource(const std::string& written, const WizardSettin
         return {};
     when.tm_mon -= 1;
     when.tm_year -= 1900;
-    return platform::Utf8ToCp1251(BuildIgnitionSource(settings, curves, when).text).bytes;
+    return platform::Utf8ToCp1251(project::BuildIgnitionSource(settings, curves, when).text).bytes;
 }
 
 }  // namespace finish_support

@@ -7,6 +7,8 @@
 #include "tests/wizard/wizard_fixture.h"
 #include "wizard/pages/functions_page.h"
 
+using namespace project;
+
 namespace {
 
 constexpr int kFunctionsPage = CMasterDlg::kPageFunctions;

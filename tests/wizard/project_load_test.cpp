@@ -15,13 +15,16 @@
 
 #include "platform/cp1251.h"
 #include "platform/widgets/dialog_builder.h"
+#include "project/curves/angle_tables.h"
+#include "project/curves/curve_graph.h"
+#include "project/curves/table_builder.h"
+#include "project/source/project_reader.h"
 #include "tests/wizard/finish_support.h"
 #include "tests/wizard/wizard_fixture.h"
 #include "wizard/app/project_file_dialog.h"
-#include "wizard/curves/angle_tables.h"
-#include "wizard/curves/curve_graph.h"
-#include "wizard/curves/table_builder.h"
 #include "wizard/pages/intro_pages.h"
+
+using namespace project;
 
 namespace {
 

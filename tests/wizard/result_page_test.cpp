@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <memory>
 
+#include "project/source/settings_summary.h"
 #include "tests/wizard/finish_support.h"
 #include "tests/wizard/wizard_fixture.h"
-#include "wizard/generator/settings_summary.h"
 #include "wizard/pages/result_page.h"
+
+using namespace project;
 
 namespace {
 

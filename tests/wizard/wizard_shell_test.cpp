@@ -14,6 +14,8 @@
 #include "wizard/pages/functions_page.h"
 #include "wizard/pages/intro_pages.h"
 
+using namespace project;
+
 namespace {
 
 constexpr int kFirst = CIntroPage::kIdFirst, kSecond = CIntroPage::kIdSecond;

@@ -15,6 +15,8 @@
 #include "wizard/app/project_file_dialog.h"
 #include "wizard/generator/project_generator.h"
 
+using namespace project;
+
 namespace {
 
 // Grabs the whole frame, as the user sees it, for each of the eight pages,

@@ -5,6 +5,8 @@
 #include "wizard/app/master_app.h"
 #include "wizard/app/project_file_dialog.h"
 
+using namespace project;
+
 // Flintara [project]: the wizard, with an earlier project's folder or source
 // loaded when one is named.
 int main(int argc, char* argv[])

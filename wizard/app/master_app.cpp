@@ -8,6 +8,8 @@
 #include "wizard/app/master_dlg.h"
 #include "wizard/pages/intro_pages.h"
 
+using namespace project;
+
 CMasterApp::CMasterApp(std::string programName, ProjectChooser& chooser)
     : m_strAppName(std::move(programName)), m_chooser(chooser)
 {

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <string>
 
-#include "wizard/settings/wizard_settings.h"
+#include "project/settings/wizard_settings.h"
 
 class CMasterDlg;
 class ProjectChooser;
@@ -33,7 +33,7 @@ public:
 
     CMasterDlg* m_pMasterDlg = nullptr;
     // Handed to the frame, which hands it to the pages.
-    ::WizardSettings WizardSettings;
+    project::WizardSettings WizardSettings;
 
 protected:
     bool eventFilter(QObject* target, QEvent* event) override { return PreTranslateMessage(target, event); }

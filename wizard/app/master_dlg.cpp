@@ -5,6 +5,8 @@
 #include "platform/widgets/dialog_builder.h"
 #include "wizard/pages/intro_pages.h"
 
+using namespace project;
+
 using platform::ControlKind;
 
 namespace {

@@ -41,15 +41,15 @@ public:
 
     // The pages read and write the settings record of the run through the
     // frame; the welcome page asks the chooser for an earlier project.
-    CMasterDlg(WizardSettings& settings, ProjectChooser& chooser);
+    CMasterDlg(project::WizardSettings& settings, ProjectChooser& chooser);
 
     void GoBack() override;
     void GoNext() override;
     void CloseWizard() override { CDialog::OnCancel(); }
     void ApplyFrameState(const FrameState& state) override;
-    WizardCurves Curves() const override { return {m_pPageCurveDefault, m_pPageCurve1, m_pPageCurve2}; }
-    WizardSettings& Settings() override { return m_settings; }
-    void ApplyProject(const ProjectChoices& choices) override;
+    project::WizardCurves Curves() const override { return {m_pPageCurveDefault, m_pPageCurve1, m_pPageCurve2}; }
+    project::WizardSettings& Settings() override { return m_settings; }
+    void ApplyProject(const project::ProjectChoices& choices) override;
 
     platform::CPropertyPage* CurrentPage() const { return m_apPages[m_nCurPage]; }
 
@@ -79,6 +79,6 @@ private:
     void ShowPage(int index, bool show);
     CPage4* CreateCurvePage(int role);
 
-    WizardSettings& m_settings;
+    project::WizardSettings& m_settings;
     ProjectChooser& m_chooser;
 };

@@ -4,7 +4,9 @@
 
 #include "platform/format.h"
 #include "platform/output_file.h"
-#include "wizard/generator/source_writer.h"
+#include "project/source/source_writer.h"
+
+using namespace project;
 
 using platform::Format;
 using platform::Shell;
@@ -18,8 +20,6 @@ constexpr int kSourcePollMs = 1000;
 constexpr int kAfterDeleteMs = 500;
 // How much of the end of the assembler's output is read for the message.
 constexpr std::size_t kOutputTailBytes = 4096;
-
-constexpr const char* kDebuggerFileName = "IGNITION.COD";
 
 std::string PathIn(const std::string& folder, const std::string& name)
 {
@@ -152,12 +152,4 @@ std::optional<std::string> GenerateProject(Shell& shell, const WizardSettings& s
         failure = kNoAssemblerMessage;
     shell.OpenFolder(folderPath);
     return failure;
-}
-
-bool IsProjectFolderName(std::string_view name)
-{
-    constexpr std::string_view kPrefix = "IGN_";
-    constexpr std::size_t kDigits = 4;
-    return name.size() == kPrefix.size() + kDigits && name.starts_with(kPrefix) &&
-           name.find_first_not_of("0123456789", kPrefix.size()) == std::string_view::npos;
 }

@@ -10,8 +10,9 @@
 #include <string_view>
 
 #include "platform/shell.h"
-#include "wizard/curves/curve_state.h"
-#include "wizard/settings/wizard_settings.h"
+#include "project/curves/curve_state.h"
+#include "project/project_folder.h"
+#include "project/settings/wizard_settings.h"
 
 inline constexpr const char* kFolderFailedMessage = "Не удалось создать директорию для проекта";
 inline constexpr const char* kSourceFailedMessage = "Не удалось создать исходный текст программы";
@@ -35,20 +36,10 @@ inline constexpr const char* kAssemblerStillRunningMessage =
 inline constexpr const char* kAssemblerOutputHeading = "\n\nПоследние строки вывода компилятора (%s/IGNITION.LOG):\n";
 inline constexpr std::size_t kAssemblerOutputLines = 10;
 
-// The assembler, looked for in the current directory, and its parameters; the
-// "%s" is the project folder's name. The assembler reads the source path in
-// this form, so it stays the same on every system.
-inline constexpr const char* kAssemblerName = "MPASM.EXE";
+// The assembler's parameters; the "%s" is the project folder's name. The
+// assembler reads the source path in this form, so it stays the same on every
+// system.
 inline constexpr const char* kAssemblerParameters = "/e- /l- /q+ .\\%s\\ignition";
-// Where the assembler's output (both streams) goes, in the project folder.
-inline constexpr const char* kAssemblerOutputName = "IGNITION.LOG";
-// The firmware image the assembler leaves beside the source.
-inline constexpr const char* kImageFileName = "IGNITION.HEX";
-
-// Project folders are numbered IGN_0001 ... IGN_9999 in the current directory.
-inline constexpr const char* kProjectFolderFormat = "IGN_%.4i";
-// Whether a folder name has that form.
-bool IsProjectFolderName(std::string_view name);
 
 // How long to wait for the written source to appear before giving up.
 inline constexpr int kSourceWaitLimitMs = 10000;
@@ -62,6 +53,6 @@ inline constexpr int kAssemblerPollMs = 100;
 // message of the first failure, or nothing when every step succeeded and the
 // assembler left IGNITION.HEX. A failure skips the later file steps; a missing
 // or failing assembler still opens the folder. Whatever was created stays.
-std::optional<std::string> GenerateProject(platform::Shell& shell, const WizardSettings& settings,
-                                           const WizardCurves& curves, const std::tm& localTime,
+std::optional<std::string> GenerateProject(platform::Shell& shell, const project::WizardSettings& settings,
+                                           const project::WizardCurves& curves, const std::tm& localTime,
                                            int assemblerLimitMs = kAssemblerLimitMs);

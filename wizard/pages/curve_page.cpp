@@ -4,8 +4,10 @@
 #include <QPainter>
 
 #include "platform/widgets/dialog_builder.h"
-#include "wizard/curves/angle_tables.h"
-#include "wizard/curves/table_builder.h"
+#include "project/curves/angle_tables.h"
+#include "project/curves/table_builder.h"
+
+using namespace project;
 
 using platform::ControlKind;
 using platform::ControlTemplate;

@@ -9,8 +9,8 @@
 #include <array>
 #include <string>
 
-#include "wizard/curves/curve_graph.h"
-#include "wizard/curves/curve_state.h"
+#include "project/curves/curve_graph.h"
+#include "project/curves/curve_state.h"
 #include "wizard/pages/wizard_page.h"
 
 // The page's dialog template: the lists, the graph's frame and the scales
@@ -19,7 +19,7 @@ platform::DialogTemplate CurvePageTemplate();
 
 // The stored choices and the table text (m_nPreset, m_nAngleIndex,
 // m_strTable) come from CurveState, which the summary and the writer read.
-class CPage4 : public CWizardPage, public CurveState {
+class CPage4 : public CWizardPage, public project::CurveState {
     Q_OBJECT
 public:
     static constexpr int kIdPreset = 1107;
@@ -37,17 +37,17 @@ public:
     void UpdateCurve();
     // Selects a curve's preset and its nine options, then applies the "нет"
     // rule and redraws, as a choice in a list does. Stores nothing.
-    void ShowCurve(const CurveState& curve);
+    void ShowCurve(const project::CurveState& curve);
 
     // Set by the frame before the page is created.
     std::string m_strCaption;
     std::string m_strDescription;
     int m_nInitialPreset = 0;
 
-    GraphAngles m_dAngle{};
+    project::GraphAngles m_dAngle{};
     QGroupBox* m_ctlGraph = nullptr;
     QComboBox* m_cbPreset = nullptr;
-    std::array<QComboBox*, kSpeedPointCount> m_cbAngle{};
+    std::array<QComboBox*, project::kSpeedPointCount> m_cbAngle{};
     std::string m_strInfo;
 
 protected:

@@ -4,6 +4,8 @@
 
 #include "platform/widgets/message_box.h"
 
+using namespace project;
+
 using platform::ControlKind;
 
 const char* const g_strInfoEngineStop =

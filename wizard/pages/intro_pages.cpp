@@ -2,7 +2,10 @@
 
 #include "platform/format.h"
 #include "platform/widgets/message_box.h"
-#include "wizard/settings/version.h"
+#include "project/settings/version.h"
+#include "project/source/project_reader.h"
+
+using namespace project;
 
 using platform::ControlKind;
 using platform::DialogTemplate;

@@ -7,8 +7,10 @@
 
 #include "platform/shell.h"
 #include "platform/widgets/message_box.h"
+#include "project/source/settings_summary.h"
 #include "wizard/generator/project_generator.h"
-#include "wizard/generator/settings_summary.h"
+
+using namespace project;
 
 using platform::ControlKind;
 

@@ -5,10 +5,10 @@
 // choices on every page. The frame implements it and
 // hands itself to every page it creates, so pages know nothing of the
 // application or of the frame's class.
-#include "wizard/curves/curve_state.h"
-#include "wizard/generator/project_reader.h"
+#include "project/curves/curve_state.h"
+#include "project/settings/project_choices.h"
+#include "project/settings/wizard_settings.h"
 #include "wizard/pages/frame_state.h"
-#include "wizard/settings/wizard_settings.h"
 
 class WizardFrame {
 public:
@@ -20,12 +20,12 @@ public:
     // Sets the caption, the visible buttons and the focus for a page.
     virtual void ApplyFrameState(const FrameState& state) = 0;
     // The three curve pages' stored choices and tables, for the summary and the writer.
-    virtual WizardCurves Curves() const = 0;
-    virtual WizardSettings& Settings() = 0;
+    virtual project::WizardCurves Curves() const = 0;
+    virtual project::WizardSettings& Settings() = 0;
     // Shows each page's part of the choices on that page, as if the user had
     // chosen it there: the choice pages and the functions page store theirs in
     // the settings record at once, the curve pages on Next, as always.
-    virtual void ApplyProject(const ProjectChoices& choices) = 0;
+    virtual void ApplyProject(const project::ProjectChoices& choices) = 0;
 
 protected:
     ~WizardFrame() = default;

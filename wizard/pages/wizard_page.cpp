@@ -1,5 +1,7 @@
 #include "wizard/pages/wizard_page.h"
 
+using namespace project;
+
 void CWizardPage::OnCancel()
 {
     m_pMasterDlg->CloseWizard();

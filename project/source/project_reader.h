@@ -1,0 +1,41 @@
+#pragma once
+// Reads back the choices that an IGNITION.ASM written by this wizard was made
+// from: the settings record and the three curves, recovered from the settings
+// summary in the file's header. Only a file that the wizard itself could have
+// written is accepted; anything else is refused as a whole, with a message
+// that names the file and what is wrong, and yields no choices at all.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "project/curves/curve_state.h"
+#include "project/settings/project_choices.h"
+#include "project/source/source_writer.h"
+
+namespace project {
+
+struct ProjectReading {
+    std::optional<ProjectChoices> choices;  // empty when refused
+    std::string message;                    // when refused: what is wrong, in Russian, naming the file
+};
+
+// Files larger than this are refused unread: a source of the wizard is a
+// small fraction of it.
+inline constexpr std::size_t kProjectSourceSizeLimit = 4 * 1024 * 1024;
+
+// Reads a file of a project folder whole, refusing what is not a regular
+// file or is larger than kProjectSourceSizeLimit. Returns what is wrong with
+// it, in Russian, or nothing when `bytes` holds the file.
+std::string ReadProjectFileBytes(const std::filesystem::path& file, std::string& bytes);
+
+// Reads the summary from the bytes of an IGNITION.ASM as written (cp1251,
+// CR LF). fileName is how the message names the file.
+ProjectReading ReadProjectChoices(std::string_view sourceBytes, const std::string& fileName = kSourceFileName);
+
+// Accepts a project folder (reads IGNITION.ASM inside it, whatever the case of
+// the name) or the file itself. In a folder the name spelt exactly wins; of
+// other spellings there must be only one, since picking one would be a guess.
+ProjectReading ReadProjectSource(const std::string& folderOrFile);
+
+}  // namespace project

@@ -1,0 +1,82 @@
+#include "tests/project/firmware/firmware_build.h"
+
+#include <ctime>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+#include "project/curves/angle_tables.h"
+#include "project/source/source_writer.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_dir.h"
+
+using namespace project;
+
+namespace fwtest {
+
+TestCurves DistinctPresetCurves()
+{
+    return {g_PresetAngleIndex[1], g_PresetAngleIndex[3], g_PresetAngleIndex[5]};
+}
+
+std::uint32_t AssembledFirmware::Symbol(const std::string& name) const
+{
+    static const std::regex row(R"(^(\S+)\s+([0-9A-F]{8})\s*$)");
+    std::istringstream lines(listing);
+    std::string line;
+    std::smatch match;
+    while (std::getline(lines, line))
+        if (std::regex_match(line, match, row) && match[1] == name)
+            return static_cast<std::uint32_t>(std::stoul(match[2], nullptr, 16));
+    throw std::out_of_range("no symbol " + name + " in the listing");
+}
+
+ProgramWords AssembleSnippet(const std::string& source)
+{
+    const TempDir folder;
+    std::ofstream(folder.path() / "snippet.asm", std::ios::binary) << source;
+    const test_support::CommandRun run =
+        test_support::RunShellCommand("'" GPASM_PROGRAM "' -o snippet.hex snippet.asm", folder.path());
+    if (run.status != 0)
+        throw std::runtime_error("gpasm failed:\n" + run.output);
+    return ReadIntelHexFile(folder / "snippet.hex");
+}
+
+BuildRun WriteAndAssemble(const std::filesystem::path& folder, const WizardSettings& settings, const TestCurves& curves)
+{
+    CurveState curveDefault, curve1, curve2;
+    for (auto [state, indexes] : {std::pair{&curveDefault, &curves.curveDefault}, std::pair{&curve1, &curves.curve1},
+                                  std::pair{&curve2, &curves.curve2}}) {
+        state->m_nAngleIndex = *indexes;
+        state->m_strTable = BuildTableText(*indexes);
+        for (int k = 0; k < kPresetCount; ++k)
+            if (g_PresetAngleIndex[k] == *indexes)
+                state->m_nPreset = k;
+    }
+    std::tm when{};
+    when.tm_year = 124;
+    when.tm_mon = 2;
+    when.tm_mday = 1;
+    BuildRun run;
+    run.written = WriteIgnitionSource((folder / kSourceFileName).string(), settings, {&curveDefault, &curve1, &curve2},
+                                      when) == 1;
+    run.assembler = test_support::RunShellCommand("'" GPASM_PROGRAM "' -o IGNITION.hex IGNITION.ASM", folder);
+    return run;
+}
+
+AssembledFirmware AssembleFirmware(const WizardSettings& settings, const TestCurves& curves)
+{
+    const TempDir folder;
+    BuildRun run = WriteAndAssemble(folder.path(), settings, curves);
+    AssembledFirmware result;
+    result.written = run.written;
+    result.assemblerStatus = run.assembler.status;
+    result.assemblerOutput = std::move(run.assembler.output);
+    if (result.assemblerStatus == 0)
+        result.words = ReadIntelHexFile(folder / "IGNITION.hex");
+    result.listing = test_support::ReadWholeFile(folder.path() / "IGNITION.lst");
+    return result;
+}
+
+}  // namespace fwtest
