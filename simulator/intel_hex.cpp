@@ -26,9 +26,7 @@ std::uint8_t HexByte(std::string_view line, std::size_t pos)
 
 enum RecordType : std::uint8_t { kData = 0, kEndOfFile = 1, kExtendedLinear = 4 };
 
-}  // namespace
-
-ProgramWords ParseIntelHex(std::string_view text)
+ProgramWords Parse(std::string_view text)
 {
     std::map<std::uint32_t, std::uint8_t> bytes;
     std::uint32_t base = 0;
@@ -85,11 +83,23 @@ ProgramWords ParseIntelHex(std::string_view text)
     return words;
 }
 
-ProgramWords ReadIntelHexFile(const std::string& path)
+}  // namespace
+
+platform::Expected<ProgramWords> ParseIntelHex(std::string_view text)
+{
+    // The reader throws at the first fault it meets; the message leaves it as a value.
+    try {
+        return Parse(text);
+    } catch (const std::runtime_error& e) {
+        return platform::Unexpected(e.what());
+    }
+}
+
+platform::Expected<ProgramWords> ReadIntelHexFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        throw std::runtime_error("cannot read " + path);
+        return platform::Unexpected("cannot read " + path);
     std::ostringstream text;
     text << file.rdbuf();
     return ParseIntelHex(text.str());

@@ -6,16 +6,19 @@
 #include <string>
 #include <string_view>
 
+#include "platform/expected.h"
+
 namespace picsim {
 
 using ProgramWords = std::map<std::uint32_t, std::uint16_t>;
 
-// Parses the text of a HEX file. Throws std::runtime_error on a malformed
-// record, a bad checksum or an odd number of data bytes for a word.
-ProgramWords ParseIntelHex(std::string_view text);
+// Parses the text of a HEX file: the words, or what is wrong (a malformed
+// record, a bad checksum, no end-of-file record, an odd number of data bytes
+// for a word).
+platform::Expected<ProgramWords> ParseIntelHex(std::string_view text);
 
-// Reads and parses a HEX file; throws std::runtime_error when it cannot be read.
-ProgramWords ReadIntelHexFile(const std::string& path);
+// Reads and parses a HEX file.
+platform::Expected<ProgramWords> ReadIntelHexFile(const std::string& path);
 
 // Address of the configuration word in the word address space.
 constexpr std::uint32_t kConfigWordAddress = 0x2007;

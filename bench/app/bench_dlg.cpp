@@ -172,12 +172,12 @@ void CBenchDlg::ConnectSave(int id, const char* title, const char* fileName, con
 
 void CBenchDlg::OpenFolder(const std::filesystem::path& folder)
 {
-    bench::ProjectLoad load = bench::LoadProject(folder);
-    if (!load.project) {
-        platform::MessageBox(this, load.message, kProgramName, platform::kMbOk | platform::kMbIconStop);
+    platform::Expected<bench::BenchProject> load = bench::LoadProject(folder);
+    if (!load) {
+        platform::MessageBox(this, load.error(), kProgramName, platform::kMbOk | platform::kMbIconStop);
         return;
     }
-    m_project = std::move(load.project);
+    m_project = std::move(*load);
     m_targets = bench::ProjectTargets(*m_project);
     m_labelFolder->setText(QStringLiteral("Проект: %1 (%2)")
                                .arg(Text(m_project->folder.string()), Text(bench::BuildDescription(*m_project))));

@@ -23,10 +23,10 @@ int Unusable(std::FILE* err, const std::string& message)
 
 int RunReport(const CommandLine& line, std::FILE* out, std::FILE* err)
 {
-    const ProjectLoad load = LoadProject(line.folder);
-    if (!load.project)
-        return Unusable(err, load.message);
-    const BenchProject& project = *load.project;
+    const platform::Expected<BenchProject> load = LoadProject(line.folder);
+    if (!load)
+        return Unusable(err, load.error());
+    const BenchProject& project = *load;
     const RoleTargets targets = ProjectTargets(project);
 
     std::fprintf(out, "%s: %s, цилиндров: %i, шаг %i об/мин, задержка датчика %.0f мкс\n\n",

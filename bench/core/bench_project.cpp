@@ -1,7 +1,5 @@
 #include "bench/core/bench_project.h"
 
-#include <stdexcept>
-
 #include "project/source/project_reader.h"
 
 using namespace project;
@@ -13,68 +11,59 @@ constexpr std::uint32_t kProgramWords[] = {1024, 2048};  // PIC16F84, PIC16F628
 constexpr std::uint32_t kConfigSpace = 0x2000;
 
 // The bytes of one of the project's files, or what is wrong with it.
-std::string ReadProjectFile(const std::filesystem::path& folder, const char* name, std::string& bytes)
+platform::Expected<std::string> ReadProjectFile(const std::filesystem::path& folder, const char* name)
 {
     std::error_code error;
     if (!std::filesystem::exists(folder / name, error))
-        return std::string(name) + ": файла нет в папке " + folder.string();
-    if (std::string fault = ReadProjectFileBytes(folder / name, bytes); !fault.empty())
-        return std::string(name) + ": " + fault;
-    return {};
-}
-
-// Fills the project from the folder's files; returns what is wrong, if anything.
-std::string Read(BenchProject& project)
-{
-    std::error_code error;
-    if (!std::filesystem::is_directory(project.folder, error))
-        return "Папка " + project.folder.string() + " не найдена";
-
-    std::string hex, source;
-    if (std::string problem = ReadProjectFile(project.folder, kImageFileName, hex); !problem.empty())
-        return problem;
-    try {
-        project.image = picsim::ParseIntelHex(hex);
-    } catch (const std::runtime_error& e) {
-        return std::string(kImageFileName) + ": это не файл прошивки в формате Intel HEX (" + e.what() + ")";
-    }
-
-    if (std::string problem = ReadProjectFile(project.folder, kSourceFileName, source); !problem.empty())
-        return problem;
-    const ProjectReading reading = ReadProjectChoices(source, kSourceFileName);
-    if (!reading.choices)
-        return reading.message;
-    const ProjectChoices& choices = *reading.choices;
-    project.angleIndex = {choices.curveDefault.m_nAngleIndex, choices.curve1.m_nAngleIndex,
-                          choices.curve2.m_nAngleIndex};
-    project.functions = {static_cast<FunctionCode>(choices.settings.Function1),
-                         static_cast<FunctionCode>(choices.settings.Function2)};
-    const FactsReading facts = ReadFirmwareFacts(source);
-    if (!facts.facts)
-        return std::string(kSourceFileName) + ": " + facts.problem;
-    project.facts = *facts.facts;
-
-    const std::uint32_t words = kProgramWords[project.facts.chip == picsim::Chip::Pic16F84 ? 0 : 1];
-    for (const auto& [address, word] : project.image)
-        if (address >= words && address < kConfigSpace)
-            return std::string(kImageFileName) + ": программа не помещается в память процессора из строки LIST в " +
-                   kSourceFileName;
-    return {};
+        return platform::Unexpected(std::string(name) + ": файла нет в папке " + folder.string());
+    platform::Expected<std::string> bytes = ReadProjectFileBytes(folder / name);
+    if (!bytes)
+        return platform::Unexpected(std::string(name) + ": " + bytes.error());
+    return bytes;
 }
 
 }  // namespace
 
-ProjectLoad LoadProject(const std::filesystem::path& folder)
+platform::Expected<BenchProject> LoadProject(const std::filesystem::path& folder)
 {
-    ProjectLoad load;
     BenchProject project;
     project.folder = folder;
-    load.message = Read(project);
-    if (load.message.empty())
-        load.project = std::move(project);
-    return load;
-}
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+        return platform::Unexpected("Папка " + folder.string() + " не найдена");
 
+    const platform::Expected<std::string> hex = ReadProjectFile(folder, kImageFileName);
+    if (!hex)
+        return platform::Unexpected(hex.error());
+    platform::Expected<picsim::ProgramWords> image = picsim::ParseIntelHex(*hex);
+    if (!image)
+        return platform::Unexpected(std::string(kImageFileName) + ": это не файл прошивки в формате Intel HEX (" +
+                                    image.error() + ")");
+    project.image = std::move(*image);
+
+    const platform::Expected<std::string> source = ReadProjectFile(folder, kSourceFileName);
+    if (!source)
+        return platform::Unexpected(source.error());
+    const ProjectReading choices = ReadProjectChoices(*source, kSourceFileName);
+    if (!choices)
+        return platform::Unexpected(choices.error());
+    project.angleIndex = {choices->curveDefault.m_nAngleIndex, choices->curve1.m_nAngleIndex,
+                          choices->curve2.m_nAngleIndex};
+    project.functions = {static_cast<FunctionCode>(choices->settings.Function1),
+                         static_cast<FunctionCode>(choices->settings.Function2)};
+    const platform::Expected<FirmwareFacts> facts = ReadFirmwareFacts(*source);
+    if (!facts)
+        return platform::Unexpected(std::string(kSourceFileName) + ": " + facts.error());
+    project.facts = *facts;
+
+    const std::uint32_t words = kProgramWords[project.facts.chip == picsim::Chip::Pic16F84 ? 0 : 1];
+    for (const auto& [address, word] : project.image)
+        if (address >= words && address < kConfigSpace)
+            return platform::Unexpected(std::string(kImageFileName) +
+                                        ": программа не помещается в память процессора из строки LIST в " +
+                                        kSourceFileName);
+    return project;
+}
 std::array<CurveTargets, 3> ProjectTargets(const BenchProject& project)
 {
     return {TargetsOf(project.angleIndex[0]), TargetsOf(project.angleIndex[1]), TargetsOf(project.angleIndex[2])};

@@ -9,6 +9,7 @@
 
 #include "bench/core/curve_targets.h"
 #include "bench/core/firmware_facts.h"
+#include "platform/expected.h"
 #include "project/curves/table_builder.h"
 #include "project/project_folder.h"
 #include "project/settings/wizard_settings.h"
@@ -34,12 +35,8 @@ std::array<int, 2> ChosenFunctionRpms(const BenchProject& project);
 // The controller and the shutter, as the reports name them.
 std::string BuildDescription(const BenchProject& project);
 
-struct ProjectLoad {
-    std::optional<BenchProject> project;
-    std::string message;  // why it could not be read, when project is empty
-};
-
-ProjectLoad LoadProject(const std::filesystem::path& folder);
+// The folder's project, or why it cannot be used (naming the file).
+platform::Expected<BenchProject> LoadProject(const std::filesystem::path& folder);
 
 // The IGN_nnnn folder with the highest number in a directory, if any.
 std::optional<std::filesystem::path> NewestProjectFolder(const std::filesystem::path& directory);

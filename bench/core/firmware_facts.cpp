@@ -77,7 +77,7 @@ std::optional<int> AssemblerNumber(std::string_view text)
     return value;
 }
 
-FactsReading ReadFirmwareFacts(std::string_view source)
+platform::Expected<FirmwareFacts> ReadFirmwareFacts(std::string_view source)
 {
     std::optional<picsim::Chip> chip;
     std::optional<bool> metal;
@@ -103,15 +103,10 @@ FactsReading ReadFirmwareFacts(std::string_view source)
             equates[words[0]] = words[2];
         }
     }
-    FactsReading reading;
-    if (!chip) {
-        reading.problem = "нет строки LIST с процессором p=16f84 или p=16f628";
-        return reading;
-    }
-    if (!metal) {
-        reading.problem = "нет определения MODUL_CONFIG_METAL или MODUL_CONFIG_SPACE";
-        return reading;
-    }
+    if (!chip)
+        return platform::Unexpected("нет строки LIST с процессором p=16f84 или p=16f628");
+    if (!metal)
+        return platform::Unexpected("нет определения MODUL_CONFIG_METAL или MODUL_CONFIG_SPACE");
     FirmwareFacts facts;
     facts.chip = *chip;
     facts.metalPetal = *metal;
@@ -126,24 +121,19 @@ FactsReading ReadFirmwareFacts(std::string_view source)
                 continue;
             const std::string limitName = prefix + symbol.limitSuffix;
             const auto value = defines.count(limitName) ? AssemblerNumber(defines[limitName]) : std::nullopt;
-            if (!value) {
-                reading.problem = "нет числового значения " + limitName;
-                return reading;
-            }
+            if (!value)
+                return platform::Unexpected("нет числового значения " + limitName);
             line.limit = *value;
         }
     }
     for (const auto& [name, address] :
          {std::pair{"LastSectorCnt", &facts.lastSectorCntAddress}, std::pair{"SparkTime", &facts.sparkTimeAddress}}) {
         const auto value = equates.count(name) ? AssemblerNumber(equates[name]) : std::nullopt;
-        if (!value) {
-            reading.problem = std::string("нет адреса переменной ") + name;
-            return reading;
-        }
+        if (!value)
+            return platform::Unexpected(std::string("нет адреса переменной ") + name);
         *address = static_cast<std::uint16_t>(*value);
     }
-    reading.facts = facts;
-    return reading;
+    return facts;
 }
 
 }  // namespace bench

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/expected.h"
 #include "simulator/pic14_sim.h"
 
 namespace bench {
@@ -30,13 +31,9 @@ struct FirmwareFacts {
     std::uint16_t sparkTimeAddress = 0;
 };
 
-struct FactsReading {
-    std::optional<FirmwareFacts> facts;
-    std::string problem;  // what is missing or wrong, when facts is empty
-};
-
-// Reads the facts from the source's bytes (cp1251; only ASCII parts matter).
-FactsReading ReadFirmwareFacts(std::string_view source);
+// Reads the facts from the source's bytes (cp1251; only ASCII parts matter):
+// the facts, or what is missing or wrong.
+platform::Expected<FirmwareFacts> ReadFirmwareFacts(std::string_view source);
 
 // A number in the assembler's notations: .55 and D'55' decimal, 0x37 and
 // H'37' hexadecimal, and bare digits in the default radix, hexadecimal.

@@ -5,9 +5,9 @@
 CalcOutcome Calculate(CalcMode mode, const CalcFieldTexts& fields, CurveStepChooser& chooser)
 {
     const ParsedInputs parsed = ParseCalcInputs(fields.shutter, fields.quantum, fields.speed, fields.index);
-    if (const auto* message = std::get_if<std::string>(&parsed))
-        return {CalcOutcome::Action::ShowMessage, *message};
-    const CalcInputs& inputs = std::get<CalcInputs>(parsed);
+    if (!parsed)
+        return {CalcOutcome::Action::ShowMessage, parsed.error()};
+    const CalcInputs& inputs = *parsed;
     switch (mode) {
     case CalcMode::Speed:
         if (std::optional<std::string> text = CalcBySpeed(inputs))

@@ -102,7 +102,7 @@ ParsedInputs ParseCalcInputs(std::string_view shutterText, std::string_view quan
     for (const InputCheck& check : kInputChecks) {
         const std::uint32_t value = inputs.*check.field;
         if (value < check.lowest || value > check.highest)
-            return std::string(check.message);
+            return platform::Unexpected(check.message);
     }
     return inputs;
 }

@@ -10,8 +10,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
+
+#include "platform/expected.h"
 
 // The calculator's inputs as read from its fields.
 struct CalcInputs {
@@ -22,7 +23,7 @@ struct CalcInputs {
 };
 
 // Either the inputs or the message of the first check that refused them.
-using ParsedInputs = std::variant<CalcInputs, std::string>;
+using ParsedInputs = platform::Expected<CalcInputs>;
 
 // Reads all four field texts and checks them in this order: shutter not 0,
 // quantum not 0, speed not 0, index not above 239.

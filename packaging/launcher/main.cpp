@@ -59,9 +59,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     const fs::path folder = launcher::ChooseWorkFolder(home, launcher::AskDocumentsFolder());
-    std::string failure = launcher::PrepareWorkFolder(folder, (ownFolder / IGN_STAND_IN_FROM_BIN).lexically_normal());
-    if (failure.empty())
-        failure = launcher::StartIn(folder, ownFolder / program);
-    ReportFailure(argc, argv, failure);
+    const platform::Expected<void> prepared =
+        launcher::PrepareWorkFolder(folder, (ownFolder / IGN_STAND_IN_FROM_BIN).lexically_normal());
+    ReportFailure(argc, argv, prepared ? launcher::StartIn(folder, ownFolder / program) : prepared.error());
     return 1;
 }

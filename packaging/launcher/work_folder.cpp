@@ -121,18 +121,20 @@ fs::path ChooseWorkFolder(const fs::path& home, const std::optional<fs::path>& d
     return home / kWorkFolderName;
 }
 
-std::string PrepareWorkFolder(const fs::path& folder, const fs::path& standIn)
+platform::Expected<void> PrepareWorkFolder(const fs::path& folder, const fs::path& standIn)
 {
     const bool made = ::mkdir(folder.c_str(), 0777) == 0;
     if (!made && errno != EEXIST)
-        return Failure(kFolderFailed, folder, errno);
+        return platform::Unexpected(Failure(kFolderFailed, folder, errno));
     std::error_code error;
     if (!fs::is_directory(folder, error))
-        return platform::Format(kNotAFolder, folder.c_str());
+        return platform::Unexpected(platform::Format(kNotAFolder, folder.c_str()));
     const std::string failure = PutStandIn(folder, standIn);
-    if (!failure.empty() && made)
+    if (failure.empty())
+        return {};
+    if (made)
         ::rmdir(folder.c_str());
-    return failure;
+    return platform::Unexpected(failure);
 }
 
 std::string StartIn(const fs::path& folder, const fs::path& program)

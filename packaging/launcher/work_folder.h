@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/expected.h"
+
 namespace launcher {
 
 // The user's home folder: HOME when it names an absolute path, else the
@@ -25,9 +27,9 @@ std::filesystem::path ChooseWorkFolder(const std::filesystem::path& home,
 
 // Creates the folder when it is missing and puts a copy of the stand-in into
 // it as MPASM.EXE when no MPASM.EXE is there; an assembler the user put there
-// stays as it is. On failure returns the text for the user and leaves nothing
-// that this call made; empty on success.
-std::string PrepareWorkFolder(const std::filesystem::path& folder, const std::filesystem::path& standIn);
+// stays as it is. A failure carries the text for the user and leaves nothing
+// that this call made.
+platform::Expected<void> PrepareWorkFolder(const std::filesystem::path& folder, const std::filesystem::path& standIn);
 
 // Replaces this process with the program, started in the folder. Returns only
 // on failure, with the text for the user.

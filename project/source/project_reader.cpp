@@ -28,9 +28,9 @@ std::string Quoted(std::string_view text)
     return "«" + std::string(text) + "»";
 }
 
-ProjectReading Refusal(const std::string& fileName, const Fault& fault)
+platform::Unexpected Refusal(const std::string& fileName, const Fault& fault)
 {
-    return {std::nullopt, "Не удалось загрузить настройки из " + Quoted(fileName) + ": " + fault + "."};
+    return platform::Unexpected("Не удалось загрузить настройки из " + Quoted(fileName) + ": " + fault + ".");
 }
 
 std::vector<std::string_view> Split(std::string_view text, std::string_view separator)
@@ -312,10 +312,10 @@ ProjectReading ReadSource(const std::string& folderOrFile)
     if (fs::is_directory(status))
         if (Fault fault = FindSourceIn(path, file); !fault.empty())
             return Refusal(folderOrFile, fault);
-    std::string bytes;
-    if (Fault fault = ReadProjectFileBytes(file, bytes); !fault.empty())
-        return Refusal(file.string(), fault);
-    return ReadProjectChoices(bytes, file.string());
+    const platform::Expected<std::string> bytes = ReadProjectFileBytes(file);
+    if (!bytes)
+        return Refusal(file.string(), bytes.error());
+    return ReadProjectChoices(*bytes, file.string());
 }
 
 // What the boundary answers when reading itself failed, which only running out
@@ -325,27 +325,27 @@ ProjectReading Failure(const std::string& name) noexcept
     try {
         return Refusal(name, "не хватило памяти, чтобы прочитать файл");
     } catch (...) {
-        return {};
+        return platform::Unexpected({});
     }
 }
 
 }  // namespace
 
-std::string ReadProjectFileBytes(const std::filesystem::path& file, std::string& bytes)
+platform::Expected<std::string> ReadProjectFileBytes(const std::filesystem::path& file)
 {
     std::error_code error;
     if (!fs::is_regular_file(file, error))
-        return "это не обычный файл";
+        return platform::Unexpected("это не обычный файл");
     const std::uintmax_t size = fs::file_size(file, error);
     if (error)
-        return "файл не удаётся прочитать";
+        return platform::Unexpected("файл не удаётся прочитать");
     if (size > kProjectSourceSizeLimit)
-        return "файл слишком велик для файла проекта мастера";
+        return platform::Unexpected("файл слишком велик для файла проекта мастера");
     std::ifstream in(file, std::ios::binary);
-    bytes.resize(size);
+    std::string bytes(size, '\0');
     if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(size)))
-        return "файл не удаётся прочитать";
-    return {};
+        return platform::Unexpected("файл не удаётся прочитать");
+    return bytes;
 }
 
 ProjectReading ReadProjectChoices(std::string_view sourceBytes, const std::string& fileName)
@@ -354,7 +354,7 @@ ProjectReading ReadProjectChoices(std::string_view sourceBytes, const std::strin
         ProjectChoices choices;
         if (Fault fault = ReadChoices(sourceBytes, choices); !fault.empty())
             return Refusal(fileName, fault);
-        return {choices, {}};
+        return choices;
     } catch (...) {
         return Failure(fileName);
     }

@@ -9,25 +9,24 @@
 #include <string>
 #include <string_view>
 
+#include "platform/expected.h"
 #include "project/curves/curve_state.h"
 #include "project/settings/project_choices.h"
 #include "project/source/source_writer.h"
 
 namespace project {
 
-struct ProjectReading {
-    std::optional<ProjectChoices> choices;  // empty when refused
-    std::string message;                    // when refused: what is wrong, in Russian, naming the file
-};
+// The choices, or when refused what is wrong, in Russian, naming the file.
+using ProjectReading = platform::Expected<ProjectChoices>;
 
 // Files larger than this are refused unread: a source of the wizard is a
 // small fraction of it.
 inline constexpr std::size_t kProjectSourceSizeLimit = 4 * 1024 * 1024;
 
 // Reads a file of a project folder whole, refusing what is not a regular
-// file or is larger than kProjectSourceSizeLimit. Returns what is wrong with
-// it, in Russian, or nothing when `bytes` holds the file.
-std::string ReadProjectFileBytes(const std::filesystem::path& file, std::string& bytes);
+// file or is larger than kProjectSourceSizeLimit: its bytes, or what is wrong
+// with it, in Russian.
+platform::Expected<std::string> ReadProjectFileBytes(const std::filesystem::path& file);
 
 // Reads the summary from the bytes of an IGNITION.ASM as written (cp1251,
 // CR LF). fileName is how the message names the file.

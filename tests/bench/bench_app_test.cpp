@@ -62,7 +62,7 @@ TEST(BenchReport, OneWrongTableEntryFailsNamingTheSpeed)
 {
     const TempDir dir;
     MakeProject(dir.path());
-    picsim::ProgramWords image = picsim::ReadIntelHexFile(dir / "IGNITION.HEX");
+    picsim::ProgramWords image = picsim::ReadIntelHexFile(dir / "IGNITION.HEX").value();
     const SparkTable table = *BuildSparkTable(DefaultCurves().curve1);
     image[bench::TableAddress(bench::CurveRole::Curve1) + 1 + 54] =
         static_cast<std::uint16_t>(0x3400 | (table[54] - 3));

@@ -68,14 +68,13 @@ TEST(ChosenPoints, EveryPresetGetsItsAnglesInEveryRoleForEveryTick)
                                     g_PresetAngleIndex[(k + 2) % kPresetCount]};
         const TempDir dir;
         MakeProject(dir.path(), {k % 2, k / 2 % 2, NONE, NONE}, curves);
-        const bench::ProjectLoad load = bench::LoadProject(dir.path());
-        ASSERT_TRUE(load.project) << load.message;
+        const bench::BenchProject project = LoadMadeProject(dir.path());
         for (const bench::CurveRole role : bench::kCurveRoles) {
             const int preset = (k + static_cast<int>(role)) % kPresetCount;
             const bench::CurveTargets targets = bench::TargetsOf(g_PresetAngleIndex[preset]);
             for (const TickCase& tick : kTicks) {
                 SCOPED_TRACE(std::string(g_strPresetNames[preset]) + ", " + bench::CurveName(role) + ", " + tick.name);
-                bench::FirmwareRig rig(load.project->image, load.project->facts, tick.timing);
+                bench::FirmwareRig rig(project.image, project.facts, tick.timing);
                 rig.SetControls(bench::ControlsFor(role));
                 bench::EngineModel engine(bench::kDefaultCylinders, 20000);
                 std::string line = platform::Format("%-26s %-20s", g_strPresetNames[preset], tick.name);

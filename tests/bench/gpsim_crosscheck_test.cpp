@@ -256,7 +256,7 @@ TEST_P(GpsimCrossCheck, SameEdgesInTheSameTicks)
     const TempDir folder;
     MakeProject(folder.path(), {config.mcu, config.modulator, NONE, NONE});
     const Chip chip = config.mcu == 0 ? Chip::Pic16F84 : Chip::Pic16F628;
-    const picsim::ProgramWords image = picsim::ReadIntelHexFile(folder / "IGNITION.HEX");
+    const picsim::ProgramWords image = picsim::ReadIntelHexFile(folder / "IGNITION.HEX").value();
     const Waveform w = Tour(config.modulator == 0);
 
     const SimRun ours = Settle(w, [&](const Clock& clock) { return RunOurs(image, chip, w, clock); });

@@ -36,6 +36,14 @@ void MakeProject(const std::filesystem::path& folder, const WizardSettings& sett
         std::filesystem::remove(folder / extra);
 }
 
+bench::BenchProject LoadMadeProject(const std::filesystem::path& folder)
+{
+    platform::Expected<bench::BenchProject> load = bench::LoadProject(folder);
+    if (!load)
+        throw std::runtime_error(load.error());
+    return std::move(*load);
+}
+
 std::string IntelHexText(const picsim::ProgramWords& words)
 {
     std::string text;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/core/bench_project.h"
 #include "project/curves/curve_state.h"
 #include "project/settings/wizard_settings.h"
 #include "simulator/intel_hex.h"
@@ -23,6 +24,10 @@ CurveChoice DefaultCurves();
 // std::runtime_error when writing or assembling fails.
 void MakeProject(const std::filesystem::path& folder, const project::WizardSettings& settings = DefaultSettings(),
                  const CurveChoice& curves = DefaultCurves());
+
+// The bench's reading of a folder the test made; throws std::runtime_error
+// with the bench's message when it refuses the folder.
+bench::BenchProject LoadMadeProject(const std::filesystem::path& folder);
 
 // The image as an Intel HEX text (INHX8M), as the assembler writes it.
 std::string IntelHexText(const picsim::ProgramWords& words);

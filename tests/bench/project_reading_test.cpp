@@ -42,9 +42,8 @@ TEST(ProjectReading, ReadsWhatTheWizardWrote)
         SCOPED_TRACE(c.settings.Function1);
         const TempDir folder;
         MakeProject(folder.path(), c.settings);
-        const bench::ProjectLoad load = bench::LoadProject(folder.path());
-        ASSERT_TRUE(load.project) << load.message;
-        const bench::FirmwareFacts& facts = load.project->facts;
+        const bench::BenchProject project = LoadMadeProject(folder.path());
+        const bench::FirmwareFacts& facts = project.facts;
         EXPECT_EQ(facts.chip, c.chip);
         EXPECT_EQ(facts.metalPetal, c.metal);
         EXPECT_EQ(facts.functions[0].kind, c.func1);
@@ -56,12 +55,12 @@ TEST(ProjectReading, ReadsWhatTheWizardWrote)
         // The choices come back from the summary, the tables stand in the
         // image where the firmware looks them up.
         const CurveChoice curves = DefaultCurves();
-        EXPECT_EQ(load.project->angleIndex[0], curves.curveDefault);
-        EXPECT_EQ(load.project->angleIndex[1], curves.curve1);
-        EXPECT_EQ(load.project->angleIndex[2], curves.curve2);
-        EXPECT_EQ(load.project->functions[0], c.settings.Function1);
-        EXPECT_EQ(load.project->functions[1], c.settings.Function2);
-        const auto table = bench::ImageTable(load.project->image, bench::TableAddress(bench::CurveRole::Curve2));
+        EXPECT_EQ(project.angleIndex[0], curves.curveDefault);
+        EXPECT_EQ(project.angleIndex[1], curves.curve1);
+        EXPECT_EQ(project.angleIndex[2], curves.curve2);
+        EXPECT_EQ(project.functions[0], c.settings.Function1);
+        EXPECT_EQ(project.functions[1], c.settings.Function2);
+        const auto table = bench::ImageTable(project.image, bench::TableAddress(bench::CurveRole::Curve2));
         const SparkTable expected = *BuildSparkTable(curves.curve2);
         for (int i = 0; i < kSparkTableSize; ++i)
             EXPECT_EQ(table[i], expected[i]) << i;
@@ -118,12 +117,12 @@ TEST(ProjectReading, BrokenFoldersSayWhichFileAndWhat)
         const TempDir folder;
         std::filesystem::copy(made.path(), folder.path(), std::filesystem::copy_options::recursive);
         c.breakIt(folder.path());
-        const bench::ProjectLoad load = bench::LoadProject(folder.path());
-        EXPECT_FALSE(load.project);
-        EXPECT_NE(load.message.find(c.start), std::string::npos) << load.message;
-        EXPECT_NE(load.message.find(c.says), std::string::npos) << load.message;
+        const platform::Expected<bench::BenchProject> load = bench::LoadProject(folder.path());
+        ASSERT_FALSE(load);
+        EXPECT_NE(load.error().find(c.start), std::string::npos) << load.error();
+        EXPECT_NE(load.error().find(c.says), std::string::npos) << load.error();
     }
-    EXPECT_NE(bench::LoadProject(made.path() / "IGN_0404").message.find("не найдена"), std::string::npos);
+    EXPECT_NE(bench::LoadProject(made.path() / "IGN_0404").error().find("не найдена"), std::string::npos);
 }
 
 TEST(ProjectReading, NewestProjectFolderByNumber)

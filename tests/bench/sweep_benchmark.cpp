@@ -56,9 +56,9 @@ int main()
 {
     const TempDir folder;
     benchtest::MakeProject(folder.path());
-    const picsim::ProgramWords image = picsim::ReadIntelHexFile(folder / "IGNITION.HEX");
+    const picsim::ProgramWords image = picsim::ReadIntelHexFile(folder / "IGNITION.HEX").value();
     bench::FirmwareFacts facts =
-        *bench::ReadFirmwareFacts(test_support::ReadWholeFile(folder.path() / "IGNITION.ASM")).facts;
+        bench::ReadFirmwareFacts(test_support::ReadWholeFile(folder.path() / "IGNITION.ASM")).value();
     const bench::FirmwareFacts withFunctions = facts;
     facts.functions = {};
 

@@ -57,19 +57,11 @@ TEST(EngineModel, EdgeTimes)
     EXPECT_TRUE(bench::SensorLevel(false, false));
 }
 
-bench::BenchProject Load(const std::filesystem::path& folder)
-{
-    bench::ProjectLoad load = bench::LoadProject(folder);
-    if (!load.project)
-        throw std::runtime_error(load.message);
-    return std::move(*load.project);
-}
-
 TEST(Sweep, GeneratedFirmwarePassesForEveryCylinderCount)
 {
     const TempDir folder;
     MakeProject(folder.path(), {1, 1, NONE, NONE});
-    const bench::BenchProject project = Load(folder.path());
+    const bench::BenchProject project = LoadMadeProject(folder.path());
     for (const int cylinders : bench::kCylinderChoices) {
         SCOPED_TRACE(cylinders);
         bench::SweepSettings settings;
@@ -97,14 +89,14 @@ TEST(Sweep, OneWrongTableEntryFailsAtTheSpeedThatMeetsIt)
 {
     const TempDir folder;
     MakeProject(folder.path());
-    bench::BenchProject project = Load(folder.path());
+    bench::BenchProject project = LoadMadeProject(folder.path());
     // The default curve's entry 81, looked up at 2000 rpm and at no other speed of the sweep.
     constexpr int kIndex = 81;
     const SparkTable table = BuildSparkTable(DefaultCurves().curveDefault).value();
     const std::uint32_t address = bench::TableAddress(CurveRole::Default) + 1 + kIndex;
     project.image[address] = static_cast<std::uint16_t>(0x3400 | (table[kIndex] + 6));
     std::ofstream(folder / "IGNITION.HEX", std::ios::binary) << IntelHexText(project.image);
-    project = Load(folder.path());
+    project = LoadMadeProject(folder.path());
 
     bench::SweepSettings settings;
     settings.fromRpm = 1700;
@@ -139,7 +131,7 @@ TEST(Sweep, FunctionsActAtTheFirstSpeedWhoseCountReachesTheirLimit)
 {
     const TempDir folder;
     MakeProject(folder.path(), {0, 0, OVERRUN_3000, PROTECT_2000});
-    const bench::BenchProject project = Load(folder.path());
+    const bench::BenchProject project = LoadMadeProject(folder.path());
     bench::SweepSettings settings;
     settings.toRpm = 4000;
     const bench::SweepResult sweep = bench::RunSweep(project.image, project.facts, settings);

@@ -22,14 +22,6 @@ namespace {
 
 using bench::CurveRole;
 
-bench::BenchProject Load(const std::filesystem::path& folder)
-{
-    bench::ProjectLoad load = bench::LoadProject(folder);
-    if (!load.project)
-        throw std::runtime_error(load.message);
-    return std::move(*load.project);
-}
-
 // Only the nine speed points and a few speeds between them.
 bench::SweepSettings PointSettings()
 {
@@ -52,7 +44,7 @@ TEST(Verdict, AProjectOfTheEarlierRuleIsNamedWithTheCliffsItMisses)
     const TempDir dir;
     for (const char* name : {"IGNITION.ASM", "IGNITION.HEX"})
         std::filesystem::copy_file(std::filesystem::path(BENCH_FIXTURES) / "earlier_rule" / name, dir.path() / name);
-    const bench::BenchProject project = Load(dir.path());
+    const bench::BenchProject project = LoadMadeProject(dir.path());
     const bench::SweepResult sweep = bench::RunSweep(project.image, project.facts, PointSettings());
     const bench::Verdict verdict = bench::Judge(project.image, project.angleIndex, sweep);
 
@@ -79,7 +71,7 @@ TEST(Verdict, TheWizardsProjectMeetsItsCurvesAndATighterToleranceNamesEachMiss)
 {
     const TempDir dir;
     MakeProject(dir.path());
-    const bench::BenchProject project = Load(dir.path());
+    const bench::BenchProject project = LoadMadeProject(dir.path());
     const bench::SweepResult sweep = bench::RunSweep(project.image, project.facts, PointSettings());
 
     const bench::Verdict verdict = bench::Judge(project.image, project.angleIndex, sweep);
@@ -108,7 +100,7 @@ TEST(Verdict, ATimedSparkWhereTheCurveSaysNoneIsAMiss)
 {
     const TempDir dir;
     MakeProject(dir.path());
-    bench::BenchProject project = Load(dir.path());
+    bench::BenchProject project = LoadMadeProject(dir.path());
     // At 8000 rpm ("нет" in the default curve) the firmware looks up 19 or 20.
     for (const int index : {19, 20})
         project.image[bench::TableAddress(CurveRole::Default) + 1 + index] = 0x3400 | 3;
@@ -129,7 +121,7 @@ TEST(SensorDelay, MakesEverySparkLaterByItsAngle)
 {
     const TempDir dir;
     MakeProject(dir.path());
-    const bench::BenchProject project = Load(dir.path());
+    const bench::BenchProject project = LoadMadeProject(dir.path());
     bench::SweepSettings settings;
     settings.fromRpm = 1000;
     settings.toRpm = 6000;

@@ -247,7 +247,7 @@ TEST_F(ProjectLoad, ARefusedProjectIsToldInABoxAndChangesNothing)
         EXPECT_EQ(box.style, platform::kMbIconStop);
         EXPECT_EQ(box.owner, frame->m_pPage1);
         EXPECT_FALSE(box.text.empty());
-        EXPECT_EQ(box.text, ReadProjectSource(path).message);
+        EXPECT_EQ(box.text, ReadProjectSource(path).error());
         EXPECT_EQ(Shown(), before);
     }
 }
@@ -300,7 +300,7 @@ TEST(ProjectOnCommandLine, StartsWithTheProjectLoadedOrWithTheMessage)
         ASSERT_EQ(boxes.calls.size(), c.loads ? 0u : 1u);
         if (!c.loads) {
             EXPECT_EQ(boxes.calls.front().caption, "Ошибка");
-            EXPECT_EQ(boxes.calls.front().text, ReadProjectSource(c.path).message);
+            EXPECT_EQ(boxes.calls.front().text, ReadProjectSource(c.path).error());
         }
         EXPECT_EQ(chooser.asked, 0);
     }

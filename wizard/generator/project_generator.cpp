@@ -92,9 +92,9 @@ std::string EndOfOutput(const platform::Folder& folder, const std::string& folde
 }
 
 // Starts the assembler on the project and waits, within the limit, for it to
-// end; then removes its debugger file. Returns what went wrong, with the end
-// of its output, or nothing when it left the image.
-std::optional<std::string> RunAssembler(Shell& shell, const ProjectFolder& project, int limitMs)
+// end; then removes its debugger file. Fails with what went wrong and the end
+// of its output when it left no image.
+platform::Expected<void> RunAssembler(Shell& shell, const ProjectFolder& project, int limitMs)
 {
     const platform::Folder& folder = project.folder;
     const std::optional<platform::ProgramId> run = shell.StartProgram(
@@ -115,23 +115,23 @@ std::optional<std::string> RunAssembler(Shell& shell, const ProjectFolder& proje
     else if (!folder.HasRegularFile(kImageFileName))
         failure = kAssemblerFailedMessage;
     else
-        return std::nullopt;
-    return failure + EndOfOutput(folder, project.name);
+        return {};
+    return platform::Unexpected(failure + EndOfOutput(folder, project.name));
 }
 
 }  // namespace
 
-std::optional<std::string> GenerateProject(Shell& shell, const WizardSettings& settings, const WizardCurves& curves,
-                                           const std::tm& localTime, int assemblerLimitMs)
+platform::Expected<void> GenerateProject(Shell& shell, const WizardSettings& settings, const WizardCurves& curves,
+                                         const std::tm& localTime, int assemblerLimitMs)
 {
     // Without a current directory the paths would point at the file system's
     // root; treat it as a folder that cannot be created.
     const std::string currentDir = shell.CurrentDirectory();
     if (currentDir.empty())
-        return kFolderFailedMessage;
+        return platform::Unexpected(kFolderFailedMessage);
     const std::optional<ProjectFolder> project = CreateProjectFolder(shell, currentDir);
     if (!project)
-        return kFolderFailedMessage;
+        return platform::Unexpected(kFolderFailedMessage);
 
     // The source is made new inside the held folder, never through a link.
     const std::string& folderPath = project->folder.Path();
@@ -139,17 +139,15 @@ std::optional<std::string> GenerateProject(Shell& shell, const WizardSettings& s
     source.Create(project->folder, kSourceFileName);
     if (WriteIgnitionSource(source, settings, curves, localTime) != 1 ||
         !WaitForFile(shell, PathIn(folderPath, kSourceFileName)))
-        return kSourceFailedMessage;
+        return platform::Unexpected(kSourceFailedMessage);
     // The assembler and the folder window find the folder by its name, which
     // must therefore still name this run's folder.
     if (!project->folder.IsStillAtItsPath())
-        return kFolderFailedMessage;
+        return platform::Unexpected(kFolderFailedMessage);
 
-    std::optional<std::string> failure;
-    if (shell.PathExists(PathIn(currentDir, kAssemblerName)))
-        failure = RunAssembler(shell, *project, assemblerLimitMs);
-    else
-        failure = kNoAssemblerMessage;
+    const platform::Expected<void> assembled = shell.PathExists(PathIn(currentDir, kAssemblerName))
+                                                   ? RunAssembler(shell, *project, assemblerLimitMs)
+                                                   : platform::Unexpected(kNoAssemblerMessage);
     shell.OpenFolder(folderPath);
-    return failure;
+    return assembled;
 }

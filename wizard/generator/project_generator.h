@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/expected.h"
 #include "platform/shell.h"
 #include "project/curves/curve_state.h"
 #include "project/project_folder.h"
@@ -49,10 +50,10 @@ inline constexpr int kAssemblerLimitMs = 60000;
 // How often to look whether it has ended meanwhile.
 inline constexpr int kAssemblerPollMs = 100;
 
-// Runs the whole action; localTime goes into the source's header. Returns the
-// message of the first failure, or nothing when every step succeeded and the
-// assembler left IGNITION.HEX. A failure skips the later file steps; a missing
+// Runs the whole action; localTime goes into the source's header. Succeeds
+// when every step succeeded and the assembler left IGNITION.HEX; otherwise
+// fails with the message of the first failure. A failure skips the later file steps; a missing
 // or failing assembler still opens the folder. Whatever was created stays.
-std::optional<std::string> GenerateProject(platform::Shell& shell, const project::WizardSettings& settings,
-                                           const project::WizardCurves& curves, const std::tm& localTime,
-                                           int assemblerLimitMs = kAssemblerLimitMs);
+platform::Expected<void> GenerateProject(platform::Shell& shell, const project::WizardSettings& settings,
+                                         const project::WizardCurves& curves, const std::tm& localTime,
+                                         int assemblerLimitMs = kAssemblerLimitMs);

@@ -106,11 +106,11 @@ void CPage1::OnLoadProject()
 void CPage1::LoadProject(const std::string& folderOrFile)
 {
     const ProjectReading reading = ReadProjectSource(folderOrFile);
-    if (!reading.choices) {
-        platform::MessageBox(this, reading.message, "Ошибка", platform::kMbIconStop);
+    if (!reading) {
+        platform::MessageBox(this, reading.error(), "Ошибка", platform::kMbIconStop);
         return;
     }
-    m_pMasterDlg->ApplyProject(*reading.choices);
+    m_pMasterDlg->ApplyProject(*reading);
     m_pMasterDlg->GoNext();
 }
 

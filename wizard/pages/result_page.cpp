@@ -98,12 +98,12 @@ int CPage6::GenerateProject()
     frame->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ResponsiveShell shell;
-    const std::optional<std::string> failure =
+    const platform::Expected<void> made =
         ::GenerateProject(shell, m_pMasterDlg->Settings(), m_pMasterDlg->Curves(), LocalTimeNow());
     QApplication::restoreOverrideCursor();
     frame->setEnabled(true);
-    if (failure)
-        platform::MessageBox(this, *failure, "Ошибка", platform::kMbIconStop);
+    if (!made)
+        platform::MessageBox(this, made.error(), "Ошибка", platform::kMbIconStop);
     m_pMasterDlg->CloseWizard();
     m_bFinishing = false;
     return 0;

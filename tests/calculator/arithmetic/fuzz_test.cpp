@@ -143,10 +143,10 @@ TEST(Fuzz, ParserAndCalculations)
     Random random(kSeed);
     for (int round = 0; round < 20000; ++round) {
         const ParsedInputs parsed = ParseCalcInputs(random.Text(), random.Text(), random.Text(), random.Text());
-        if (const auto* message = std::get_if<std::string>(&parsed)) {
-            ASSERT_NE(std::find(std::begin(kMessages), std::end(kMessages), *message), std::end(kMessages));
+        if (!parsed) {
+            ASSERT_NE(std::find(std::begin(kMessages), std::end(kMessages), parsed.error()), std::end(kMessages));
         } else {
-            const CalcInputs& in = std::get<CalcInputs>(parsed);
+            const CalcInputs& in = *parsed;
             ASSERT_TRUE(in.shutter != 0 && in.quantum != 0 && in.speed != 0 && in.index <= 239);
         }
 

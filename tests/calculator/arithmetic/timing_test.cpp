@@ -40,10 +40,10 @@ TEST(ParseCalcInputs, ChecksTheFieldsInOrderAndReportsTheFirstFailure)
         const ParsedInputs parsed = ParseCalcInputs(c.shutter, c.quantum, c.speed, c.index);
         SCOPED_TRACE(std::string(c.shutter) + "|" + c.quantum + "|" + c.speed + "|" + c.index);
         if (c.message) {
-            ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
-            EXPECT_EQ(std::get<std::string>(parsed), c.message);
+            ASSERT_FALSE(parsed);
+            EXPECT_EQ(parsed.error(), c.message);
         } else {
-            EXPECT_TRUE(std::holds_alternative<CalcInputs>(parsed));
+            EXPECT_TRUE(parsed);
         }
     }
 }
@@ -51,8 +51,8 @@ TEST(ParseCalcInputs, ChecksTheFieldsInOrderAndReportsTheFirstFailure)
 TEST(ParseCalcInputs, KeepsTheFieldsInTheirOrder)
 {
     const ParsedInputs parsed = ParseCalcInputs(" 60", "52x", "-3", "+17");
-    ASSERT_TRUE(std::holds_alternative<CalcInputs>(parsed));
-    const CalcInputs& inputs = std::get<CalcInputs>(parsed);
+    ASSERT_TRUE(parsed);
+    const CalcInputs& inputs = *parsed;
     EXPECT_EQ(inputs.shutter, 60u);
     EXPECT_EQ(inputs.quantum, 52u);
     EXPECT_EQ(inputs.speed, 4294967293u);

@@ -40,7 +40,7 @@ ProgramWords AssembleSnippet(const std::string& source)
         test_support::RunShellCommand("'" GPASM_PROGRAM "' -o snippet.hex snippet.asm", folder.path());
     if (run.status != 0)
         throw std::runtime_error("gpasm failed:\n" + run.output);
-    return ReadIntelHexFile(folder / "snippet.hex");
+    return ReadIntelHexFile(folder / "snippet.hex").value();
 }
 
 BuildRun WriteAndAssemble(const std::filesystem::path& folder, const WizardSettings& settings, const TestCurves& curves)
@@ -74,7 +74,7 @@ AssembledFirmware AssembleFirmware(const WizardSettings& settings, const TestCur
     result.assemblerStatus = run.assembler.status;
     result.assemblerOutput = std::move(run.assembler.output);
     if (result.assemblerStatus == 0)
-        result.words = ReadIntelHexFile(folder / "IGNITION.hex");
+        result.words = ReadIntelHexFile(folder / "IGNITION.hex").value();
     result.listing = test_support::ReadWholeFile(folder.path() / "IGNITION.lst");
     return result;
 }

@@ -94,9 +94,8 @@ TEST(ProjectReader, EverySourceTheWizardCanWriteReadsBackAsItsChoices)
 
         SCOPED_TRACE(testing::Message() << "case " << n);
         const ProjectReading reading = ReadProjectSource(n % 2 == 0 ? folder.string() : file);
-        ASSERT_TRUE(reading.choices.has_value()) << reading.message;
-        EXPECT_TRUE(reading.message.empty());
-        const ProjectChoices& read = *reading.choices;
+        ASSERT_TRUE(reading.has_value()) << reading.error();
+        const ProjectChoices& read = *reading;
         EXPECT_EQ(read.settings.McuType, s.McuType);
         EXPECT_EQ(read.settings.ModulatorType, s.ModulatorType);
         EXPECT_EQ(read.settings.Function1, s.Function1);
@@ -187,10 +186,10 @@ protected:
     void ExpectRefused(const std::string& bytes, const std::string& fragment)
     {
         const ProjectReading reading = ReadProjectChoices(bytes);
-        EXPECT_FALSE(reading.choices.has_value());
-        EXPECT_TRUE(reading.message.starts_with("Не удалось загрузить настройки из «IGNITION.ASM»: "))
-            << reading.message;
-        EXPECT_NE(reading.message.find(fragment), std::string::npos) << reading.message;
+        EXPECT_FALSE(reading.has_value());
+        EXPECT_TRUE(reading.error().starts_with("Не удалось загрузить настройки из «IGNITION.ASM»: "))
+            << reading.error();
+        EXPECT_NE(reading.error().find(fragment), std::string::npos) << reading.error();
     }
 
     std::vector<CurveState> m_curves;
@@ -200,8 +199,8 @@ protected:
 TEST_F(ProjectReaderRefusal, TheUnchangedSourceIsAccepted)
 {
     const ProjectReading reading = ReadProjectChoices(ToCp1251(m_text));
-    ASSERT_TRUE(reading.choices.has_value()) << reading.message;
-    EXPECT_EQ(reading.choices->curve2.m_nPreset, 2);
+    ASSERT_TRUE(reading.has_value()) << reading.error();
+    EXPECT_EQ(reading->curve2.m_nPreset, 2);
 }
 
 std::string WithLfLineEnds(std::string text)
@@ -331,15 +330,15 @@ TEST(ProjectReaderFiles, FolderOrFileWhateverTheSpellingOfTheName)
 
         const ProjectReading reading = ReadProjectSource(dir / c.open);
         if (*c.fragment == '\0') {
-            ASSERT_TRUE(reading.choices.has_value()) << reading.message;
-            EXPECT_EQ(reading.choices->settings.Function2, OVERRUN_6000);
-            EXPECT_EQ(reading.choices->curve2.m_nPreset, 7);
+            ASSERT_TRUE(reading.has_value()) << reading.error();
+            EXPECT_EQ(reading->settings.Function2, OVERRUN_6000);
+            EXPECT_EQ(reading->curve2.m_nPreset, 7);
             continue;
         }
-        EXPECT_FALSE(reading.choices.has_value());
-        EXPECT_EQ(reading.message.find("Не удалось загрузить настройки из «" + dir / c.named + "»: "), 0u)
-            << reading.message;
-        EXPECT_NE(reading.message.find(c.fragment), std::string::npos) << reading.message;
+        EXPECT_FALSE(reading.has_value());
+        EXPECT_EQ(reading.error().find("Не удалось загрузить настройки из «" + dir / c.named + "»: "), 0u)
+            << reading.error();
+        EXPECT_NE(reading.error().find(c.fragment), std::string::npos) << reading.error();
     }
 }
 
@@ -349,14 +348,14 @@ TEST(ProjectReaderFiles, NotAFileOrFarTooLarge)
     const TempDir dir;
     fs::create_directories(dir.path() / "IGN_0001" / kSourceFileName);
     const ProjectReading folder = ReadProjectSource(dir / "IGN_0001");
-    EXPECT_FALSE(folder.choices.has_value());
-    EXPECT_NE(folder.message.find("это не обычный файл"), std::string::npos) << folder.message;
+    EXPECT_FALSE(folder.has_value());
+    EXPECT_NE(folder.error().find("это не обычный файл"), std::string::npos) << folder.error();
 
     std::ofstream(dir / "big.asm").close();
     fs::resize_file(dir.path() / "big.asm", kProjectSourceSizeLimit + 1);
     const ProjectReading big = ReadProjectSource(dir / "big.asm");
-    EXPECT_FALSE(big.choices.has_value());
-    EXPECT_NE(big.message.find("слишком велик"), std::string::npos) << big.message;
+    EXPECT_FALSE(big.has_value());
+    EXPECT_NE(big.error().find("слишком велик"), std::string::npos) << big.error();
 }
 
 }  // namespace

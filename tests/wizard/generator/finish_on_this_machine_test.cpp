@@ -18,6 +18,7 @@
 #include "project/curves/angle_tables.h"
 #include "project/curves/table_builder.h"
 #include "project/source/source_writer.h"
+#include "tests/support/failure_of.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "wizard/generator/project_generator.h"
@@ -95,7 +96,7 @@ protected:
 
     std::optional<std::string> Run(platform::Shell& shell, int assemblerLimitMs = kAssemblerLimitMs)
     {
-        return GenerateProject(shell, kSettings, Curves(), std::tm{}, assemblerLimitMs);
+        return FailureOf(GenerateProject(shell, kSettings, Curves(), std::tm{}, assemblerLimitMs));
     }
     WizardCurves Curves() const { return {&m_curves[0], &m_curves[1], &m_curves[2]}; }
 

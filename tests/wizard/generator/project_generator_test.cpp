@@ -15,6 +15,7 @@
 #include "platform/shell.h"
 #include "project/curves/angle_tables.h"
 #include "project/curves/table_builder.h"
+#include "tests/support/failure_of.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "wizard/generator/project_generator.h"
@@ -126,7 +127,10 @@ protected:
         settings = {0, 0, ENGINE_STOP, WARMING_SPARK};
     }
 
-    std::optional<std::string> Run(platform::Shell& on) { return GenerateProject(on, settings, Curves(), std::tm{}); }
+    std::optional<std::string> Run(platform::Shell& on)
+    {
+        return FailureOf(GenerateProject(on, settings, Curves(), std::tm{}));
+    }
     std::optional<std::string> Run() { return Run(shell); }
     WizardCurves Curves() const { return {&m_curves[0], &m_curves[1], &m_curves[2]}; }
     void PutAssembler() { std::ofstream(dir / "MPASM.EXE") << "assembler"; }
@@ -291,7 +295,7 @@ TEST_F(GenerateProjectSteps, TheWaitForTheSourceIsBoundedToTenSeconds)
 TEST_F(GenerateProjectSteps, AnUnknownCurrentDirectoryCreatesNothingAnywhere)
 {
     RecordingShell lost("");
-    EXPECT_EQ(GenerateProject(lost, settings, {}, std::tm{}), std::string(kFolderFailedMessage));
+    EXPECT_EQ(FailureOf(GenerateProject(lost, settings, {}, std::tm{})), std::string(kFolderFailedMessage));
     EXPECT_TRUE(lost.events.empty());
 }
 
