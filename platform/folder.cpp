@@ -1,5 +1,6 @@
 #include "platform/folder.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +51,17 @@ int Folder::CreateNewFile(const std::string& name) const
 bool Folder::RemoveFile(const std::string& name) const
 {
     return ::unlinkat(m_fd, name.c_str(), 0) == 0;
+}
+
+bool Folder::Rename(const std::string& from, const std::string& to) const
+{
+    return ::renameat(m_fd, from.c_str(), m_fd, to.c_str()) == 0;
+}
+
+bool Folder::HasEntry(const std::string& name) const
+{
+    struct stat st {};
+    return ::fstatat(m_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool Folder::HasRegularFile(const std::string& name) const

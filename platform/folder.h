@@ -33,7 +33,12 @@ public:
     // error: nothing is truncated and no link followed.
     int CreateNewFile(const std::string& name) const;
     bool RemoveFile(const std::string& name) const;
+    // Renames an entry inside; whatever `to` named is replaced, a link there
+    // too, never followed.
+    bool Rename(const std::string& from, const std::string& to) const;
     bool HasRegularFile(const std::string& name) const;
+    // Whether anything stands at that name: a file, a folder, a link (not followed).
+    bool HasEntry(const std::string& name) const;
     // Up to the last maxBytes bytes of a regular file inside; empty when
     // there is none.
     std::string ReadTail(const std::string& name, std::size_t maxBytes) const;

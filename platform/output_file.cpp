@@ -63,4 +63,23 @@ bool OutputFile::Close()
     return !m_failed;
 }
 
+Expected<void> ReplaceFileIn(const Folder& folder, const std::string& name, std::string_view bytes)
+{
+    if (folder.HasEntry(name) && !folder.HasRegularFile(name))
+        return Unexpected("«" + name + "» в папке " + folder.Path() +
+                          " — не обычный файл (ссылка, канал или папка); он оставлен как есть");
+    // A name of its own for this process, so that two runs never share it.
+    const std::string partial = "." + name + "." + std::to_string(::getpid()) + ".part";
+    OutputFile file;
+    if (!file.Create(folder, partial) || !file.Write(bytes) || !file.Close()) {
+        folder.RemoveFile(partial);
+        return Unexpected("не удалось записать «" + name + "» в папку " + folder.Path());
+    }
+    if (!folder.Rename(partial, name)) {
+        folder.RemoveFile(partial);
+        return Unexpected("не удалось заменить «" + name + "» в папке " + folder.Path());
+    }
+    return {};
+}
+
 }  // namespace platform

@@ -5,9 +5,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/expected.h"
+
 namespace platform {
 
 class Folder;
+
+// Writes the bytes as the regular file `name` inside the held folder: into a
+// new file beside it, flushed to the disk, then renamed over the name, so that
+// no reader sees half a file and no link at the name is followed. Refuses,
+// changing nothing, a name taken by anything other than a regular file (a
+// link, a pipe, a folder). The message names the file, in Russian.
+Expected<void> ReplaceFileIn(const Folder& folder, const std::string& name, std::string_view bytes);
 
 class OutputFile {
 public:

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev qt6-translations-l10n
   qt6-charts-dev libqt6opengl6-dev
   libgtest-dev googletest
-  gputils gpsim
+  gputils gpsim poppler-utils
   dpkg-dev file desktop-file-utils appstream
   fonts-liberation2 fonts-dejavu-core
 )

@@ -1,88 +1,80 @@
 #include "bench/app/bench_dlg.h"
 
-#include <QChartView>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QChart>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
 #include <QTableWidget>
+#include <ctime>
 
 #include "bench/app/bench_report.h"
-#include "bench/core/judge.h"
+#include "bench/core/comparison.h"
+#include "bench/plot/check_sheet_document.h"
 #include "bench/plot/sweep_chart.h"
 #include "platform/format.h"
 #include "platform/output_file.h"
-#include "platform/widgets/dialog_builder.h"
 #include "platform/widgets/message_box.h"
-
-using namespace project;
 
 namespace {
 
 constexpr char kProgramName[] = "IgnitionBench";
+const QSize kStartSize(1240, 820);
 
-// Where the controls that templates do not know are placed, in dialog units.
-constexpr platform::DluRect kChartRect{2, 36, 340, 222};
-constexpr platform::DluRect kTableRect{346, 52, 252, 206};
-constexpr platform::DluRect kProgressRect{2, 304, 430, 12};
+// The columns a compared project adds to the table.
+constexpr const char* kComparedHeads[] = {"УОЗ сравн., °", "разница, °"};
 
-platform::DialogTemplate BenchTemplate()
-{
-    using platform::ControlKind;
-    // clang-format off
-    return {105, 600, 320, "IgnitionBench v2.0",
-            {
-                {platform::kNoId, ControlKind::Icon, {2, 2, 20, 20}, ""},
-                {platform::kNoId, ControlKind::StaticText, {32, 8, 110, 8}, "Стенд прошивки зажигания"},
-                {CBenchDlg::kIdFolder, ControlKind::StaticText, {150, 4, 360, 16}, ""},
-                {CBenchDlg::kIdOpen, ControlKind::PushButton, {518, 2, 80, 14}, "Открыть папку...", platform::kTabStop},
-                {platform::kNoId, ControlKind::StaticText, {32, 24, 42, 8}, "Цилиндров:"},
-                {CBenchDlg::kIdCylinders, ControlKind::DropDownList, {76, 22, 28, 60}, "", platform::kTabStop},
-                {platform::kNoId, ControlKind::StaticText, {112, 24, 48, 8}, "Шаг, об/мин:"},
-                {CBenchDlg::kIdStep, ControlKind::Edit, {162, 22, 30, 12}, "", platform::kNumber | platform::kTabStop},
-                {platform::kNoId, ControlKind::StaticText, {200, 24, 40, 8}, "Допуск, °:"},
-                {CBenchDlg::kIdTolerance, ControlKind::Edit, {242, 22, 26, 12}, "", platform::kTabStop},
-                {platform::kNoId, ControlKind::StaticText, {276, 24, 88, 8}, "Задержка датчика, мкс:"},
-                {CBenchDlg::kIdSensorDelay, ControlKind::Edit, {366, 22, 30, 12}, "", platform::kTabStop},
-                {CBenchDlg::kIdStart, ControlKind::PushButton, {434, 19, 80, 14}, "Запустить", platform::kTabStop},
-                {CBenchDlg::kIdStop, ControlKind::PushButton, {518, 19, 80, 14}, "Остановить", platform::kTabStop},
-                {CBenchDlg::kIdCurve, ControlKind::DropDownList, {346, 36, 252, 60}, "", platform::kTabStop},
-                {CBenchDlg::kIdFindings, ControlKind::MultiLineEdit, {2, 262, 596, 38}, "", platform::kReadOnly | platform::kVScroll},
-                {CBenchDlg::kIdSavePlot, ControlKind::PushButton, {436, 303, 80, 14}, "Сохранить график...", platform::kTabStop},
-                {CBenchDlg::kIdSaveCsv, ControlKind::PushButton, {518, 303, 80, 14}, "Сохранить таблицу...", platform::kTabStop},
-            }};
-    // clang-format on
-}
-
-QRect Pixels(const QWidget* host, const platform::DluRect& r)
-{
-    const platform::DialogUnits units = platform::DialogUnitsOf(host->font());
-    return {units.ToPixelsX(r.x), units.ToPixelsY(r.y), units.ToPixelsX(r.w), units.ToPixelsY(r.h)};
-}
-
-// The sweep's port to the window: progress is posted to the window's thread,
-// the stop request is read from the flag the stop button sets.
+// The run's port to the window: progress is posted to the window's thread,
+// scaled to the part of the whole work that this run is; the stop request is
+// read from the flag the stop button sets.
 class WindowProgress : public bench::SweepProgress {
 public:
-    WindowProgress(const std::atomic<bool>* stop, std::function<void(int, int)> post)
-        : m_stop(stop), m_post(std::move(post))
+    WindowProgress(const std::atomic<bool>* stop, std::function<void(int, int)> post, int part, int parts)
+        : m_stop(stop), m_post(std::move(post)), m_part(part), m_parts(parts)
     {
     }
-    void Advanced(int done, int total) override { m_post(done, total); }
+    void Advanced(int done, int total) override { m_post(m_part * total + done, m_parts * total); }
     bool Cancelled() const override { return m_stop->load(); }
 
 private:
     const std::atomic<bool>* m_stop;
     std::function<void(int, int)> m_post;
+    int m_part, m_parts;
 };
 
 QString Text(const std::string& utf8)
 {
     return QString::fromStdString(utf8);
+}
+
+std::tm Now()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+QPushButton* Button(const char* text, QWidget* parent)
+{
+    return new QPushButton(QString::fromUtf8(text), parent);
+}
+
+QLineEdit* Field(const QString& text, int widthChars, QWidget* parent)
+{
+    auto* edit = new QLineEdit(text, parent);
+    edit->setMaximumWidth(edit->fontMetrics().averageCharWidth() * widthChars + 16);
+    return edit;
 }
 
 }  // namespace
@@ -93,9 +85,13 @@ static QIcon LoadProgramIcon()
     return QIcon(QStringLiteral(":/bench/icon_128.svg"));
 }
 
-CBenchDlg::CBenchDlg(const bench::CommandLine& line, QWidget* parent) : CDialog(BenchTemplate(), parent), m_line(line)
+CBenchDlg::CBenchDlg(const bench::CommandLine& line, QWidget* parent) : QDialog(parent), m_line(line)
 {
     setWindowIcon(LoadProgramIcon());
+    setWindowTitle(QStringLiteral("Стенд прошивки зажигания — IgnitionBench"));
+    // Not a wizard's dialog: the plot grows with the window.
+    setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
 }
 
 CBenchDlg::~CBenchDlg()
@@ -106,48 +102,130 @@ CBenchDlg::~CBenchDlg()
     }
 }
 
-bool CBenchDlg::OnInitDialog()
+int CBenchDlg::DoModal()
 {
-    m_labelFolder = Item<QLabel>(kIdFolder);
-    m_findings = Item<QPlainTextEdit>(kIdFindings);
-    m_findings->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_comboCylinders = Item<QComboBox>(kIdCylinders);
-    m_comboCurve = Item<QComboBox>(kIdCurve);
-    m_editStep = Item<QLineEdit>(kIdStep);
-    m_editTolerance = Item<QLineEdit>(kIdTolerance);
-    m_editSensorDelay = Item<QLineEdit>(kIdSensorDelay);
-    m_chartView = new QChartView(this);
+    Create();
+    resize(kStartSize.boundedTo(screen()->availableSize()));
+    return exec();
+}
+
+void CBenchDlg::Create()
+{
+    if (m_created)
+        return;
+    m_created = true;
+
+    auto* title = new QLabel(QStringLiteral("<b>Стенд прошивки зажигания</b>"), this);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(windowIcon().pixmap(32, 32));
+    m_labelFolder = new QLabel(this);
+    m_labelFolder->setWordWrap(true);
+    m_labelFolder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_buttonOpen = Button("Открыть папку...", this);
+    m_buttonCompare = Button("Сравнить с…", this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(icon);
+    top->addWidget(title);
+    top->addSpacing(12);
+    top->addWidget(m_labelFolder, 1);
+    top->addWidget(m_buttonOpen);
+    top->addWidget(m_buttonCompare);
+
+    const bench::SweepSettings& sweep = m_line.settings.sweep;
+    m_comboCylinders = new QComboBox(this);
+    for (const int cylinders : bench::kCylinderChoices)
+        m_comboCylinders->addItem(QString::number(cylinders));
+    m_comboCylinders->setCurrentText(QString::number(sweep.cylinders));
+    m_editStep = Field(QString::number(sweep.stepRpm), 6, this);
+    m_editTolerance = Field(QString::number(m_line.settings.toleranceDegrees), 5, this);
+    m_editSensorDelay = Field(QString::number(sweep.sensorDelayUs), 6, this);
+    m_buttonStart = Button("Запустить", this);
+    m_buttonStop = Button("Остановить", this);
+    auto* fields = new QHBoxLayout;
+    for (const auto& [label, field] : {std::pair<const char*, QWidget*>{"Цилиндров:", m_comboCylinders},
+                                       {"Шаг, об/мин:", m_editStep},
+                                       {"Допуск, °:", m_editTolerance},
+                                       {"Задержка датчика, мкс:", m_editSensorDelay}}) {
+        fields->addWidget(new QLabel(QString::fromUtf8(label), this));
+        fields->addWidget(field);
+        fields->addSpacing(10);
+    }
+    fields->addStretch(1);
+    fields->addWidget(m_buttonStart);
+    fields->addWidget(m_buttonStop);
+
+    m_chartView = new bench::SweepChartView(this);
     m_chartView->setRenderHint(QPainter::Antialiasing);
-    m_chartView->setGeometry(Pixels(this, kChartRect));
+    m_chartView->setMinimumSize(420, 300);
+    m_labelHover = new QLabel(this);
+    auto* plotSide = new QWidget(this);
+    auto* plotLayout = new QVBoxLayout(plotSide);
+    plotLayout->setContentsMargins(0, 0, 0, 0);
+    plotLayout->addWidget(m_chartView, 1);
+    plotLayout->addWidget(m_labelHover);
+    m_comboCurve = new QComboBox(this);
+    for (const bench::CurveRole role : bench::kCurveRoles)
+        m_comboCurve->addItem(QString::fromUtf8(bench::CurveName(role)));
     m_table = new QTableWidget(0, static_cast<int>(bench::kTableHeads.size()), this);
-    QStringList heads;
-    for (const char* head : bench::kTableHeads)
-        heads << Text(head);
-    m_table->setHorizontalHeaderLabels(heads);
     m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setWordWrap(false);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setGeometry(Pixels(this, kTableRect));
-    m_progress = new QProgressBar(this);
-    m_progress->setGeometry(Pixels(this, kProgressRect));
+    auto* tableSide = new QWidget(this);
+    auto* tableLayout = new QVBoxLayout(tableSide);
+    tableLayout->setContentsMargins(0, 0, 0, 0);
+    tableLayout->addWidget(m_comboCurve);
+    tableLayout->addWidget(m_table, 1);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(plotSide);
+    splitter->addWidget(tableSide);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
 
-    for (const int cylinders : bench::kCylinderChoices)
-        m_comboCylinders->addItem(QString::number(cylinders));
-    m_comboCylinders->setCurrentText(QString::number(m_line.settings.cylinders));
-    m_editStep->setText(QString::number(m_line.settings.stepRpm));
-    m_editTolerance->setText(QString::number(m_line.toleranceDegrees));
-    m_editSensorDelay->setText(QString::number(m_line.settings.sensorDelayUs));
-    for (const bench::CurveRole role : bench::kCurveRoles)
-        m_comboCurve->addItem(Text(bench::CurveName(role)));
+    m_findings = new QPlainTextEdit(this);
+    m_findings->setReadOnly(true);
+    m_findings->setMaximumHeight(m_findings->fontMetrics().lineSpacing() * 7 + 12);
+
+    m_progress = new QProgressBar(this);
+    m_buttonSheet = Button("Лист проверки…", this);
+    m_buttonPrint = Button("Печать…", this);
+    m_buttonSavePlot = Button("Сохранить график...", this);
+    m_buttonSaveCsv = Button("Сохранить таблицу...", this);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_progress, 1);
+    for (QPushButton* button : {m_buttonSheet, m_buttonPrint, m_buttonSavePlot, m_buttonSaveCsv})
+        bottom->addWidget(button);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(fields);
+    layout->addWidget(splitter, 1);
+    layout->addWidget(m_findings);
+    layout->addLayout(bottom);
+
     connect(m_comboCurve, &QComboBox::currentIndexChanged, this, [this] { FillTable(); });
-    connect(Item<QAbstractButton>(kIdOpen), &QAbstractButton::clicked, this, &CBenchDlg::OnOpen);
-    connect(Item<QAbstractButton>(kIdStart), &QAbstractButton::clicked, this, &CBenchDlg::OnStart);
-    connect(Item<QAbstractButton>(kIdStop), &QAbstractButton::clicked, this, &CBenchDlg::OnStop);
-    ConnectSave(kIdSavePlot, "Сохранить график", bench::kPlotName, "Рисунок PNG (*.png)", &CBenchDlg::SavePlot);
-    ConnectSave(kIdSaveCsv, "Сохранить таблицу", bench::kCsvName, "Таблица CSV (*.csv)", &CBenchDlg::SaveCsv);
+    connect(m_chartView, &bench::SweepChartView::Hovered, this, [this](double rpm, double degrees, bool inside) {
+        m_labelHover->setText(inside ? QStringLiteral("%1 об/мин, УОЗ %2°").arg(qRound(rpm)).arg(degrees, 0, 'f', 1)
+                                     : QString());
+    });
+    connect(m_buttonOpen, &QPushButton::clicked, this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Папка проекта IGN_nnnn"));
+        if (!folder.isEmpty())
+            OpenFolder(folder.toStdString());
+    });
+    connect(m_buttonCompare, &QPushButton::clicked, this, [this] {
+        const QString folder =
+            QFileDialog::getExistingDirectory(this, QStringLiteral("Проект для сравнения (папка IGN_nnnn)"));
+        if (!folder.isEmpty())
+            OpenCompare(folder.toStdString());
+    });
+    connect(m_buttonStart, &QPushButton::clicked, this, &CBenchDlg::OnStart);
+    connect(m_buttonStop, &QPushButton::clicked, this, &CBenchDlg::OnStop);
+    connect(m_buttonPrint, &QPushButton::clicked, this, &CBenchDlg::PrintSheet);
+    ConnectSave(m_buttonSavePlot, "Сохранить график", bench::kPlotName, "Рисунок PNG (*.png)", &CBenchDlg::SavePlot);
+    ConnectSave(m_buttonSaveCsv, "Сохранить таблицу", bench::kCsvName, "Таблица CSV (*.csv)", &CBenchDlg::SaveCsv);
+    ConnectSave(m_buttonSheet, "Лист проверки", "CHECK.pdf", "Документ PDF (*.pdf)", &CBenchDlg::SaveSheet);
 
     const std::optional<std::filesystem::path> folder =
         m_line.folder.empty() ? bench::NewestProjectFolder(std::filesystem::current_path()) : m_line.folder;
@@ -155,14 +233,15 @@ bool CBenchDlg::OnInitDialog()
         OpenFolder(*folder);
     else
         m_labelFolder->setText(QStringLiteral("В этой папке нет проектов IGN_nnnn: откройте папку проекта."));
+    if (!m_line.compare.empty() && m_project)
+        OpenCompare(m_line.compare);
     EnableControls();
-    return true;
 }
 
-void CBenchDlg::ConnectSave(int id, const char* title, const char* fileName, const char* filter,
+void CBenchDlg::ConnectSave(QPushButton* button, const char* title, const char* fileName, const char* filter,
                             bool (CBenchDlg::*save)(const QString&))
 {
-    connect(Item<QAbstractButton>(id), &QAbstractButton::clicked, this, [=, this] {
+    connect(button, &QPushButton::clicked, this, [=, this] {
         const QString path = QFileDialog::getSaveFileName(this, Text(title),
                                                           Text((m_project->folder / fileName).string()), Text(filter));
         if (!path.isEmpty())
@@ -170,66 +249,96 @@ void CBenchDlg::ConnectSave(int id, const char* title, const char* fileName, con
     });
 }
 
-void CBenchDlg::OpenFolder(const std::filesystem::path& folder)
+std::optional<bench::BenchSettings> CBenchDlg::SettingsFromFields()
 {
-    platform::Expected<bench::BenchProject> load = bench::LoadProject(folder);
-    if (!load) {
-        platform::MessageBox(this, load.error(), kProgramName, platform::kMbOk | platform::kMbIconStop);
-        return;
-    }
-    m_project = std::move(*load);
-    m_targets = bench::ProjectTargets(*m_project);
-    m_labelFolder->setText(QStringLiteral("Проект: %1 (%2)")
-                               .arg(Text(m_project->folder.string()), Text(bench::BuildDescription(*m_project))));
-    OnStart();
-}
-
-void CBenchDlg::OnOpen()
-{
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Папка проекта IGN_nnnn"));
-    if (!folder.isEmpty())
-        OpenFolder(folder.toStdString());
-}
-
-void CBenchDlg::OnStart()
-{
-    if (m_worker || !m_project)
-        return;
-    bench::CommandLine run = m_line;
-    bench::SweepSettings& settings = run.settings;
-    settings.cylinders = m_comboCylinders->currentText().toInt();
-    const int step = m_editStep->text().toInt();
-    const std::optional<double> tolerance = bench::DecimalNumber(m_editTolerance->text().toStdString());
-    const std::optional<double> delay = bench::DecimalNumber(m_editSensorDelay->text().toStdString());
+    bench::BenchSettings settings = m_line.settings;
+    settings.sweep.cylinders = m_comboCylinders->currentText().toInt();
+    bool stepIsNumber = false;
+    const int step = m_editStep->text().trimmed().toInt(&stepIsNumber);
+    const std::optional<double> tolerance = bench::DecimalNumber(m_editTolerance->text().trimmed().toStdString());
+    const std::optional<double> delay = bench::DecimalNumber(m_editSensorDelay->text().trimmed().toStdString());
     std::string refused;
-    if (step < 1 || step > bench::LargestStep(settings))
-        refused = platform::Format("Шаг должен быть от 1 до %i об/мин", bench::LargestStep(settings));
+    if (!stepIsNumber || step < 1 || step > bench::LargestStep(settings.sweep))
+        refused = platform::Format("Шаг должен быть от 1 до %i об/мин", bench::LargestStep(settings.sweep));
     else if (!tolerance || *tolerance < 0 || *tolerance > bench::kLargestToleranceDegrees)
         refused = platform::Format("Допуск должен быть от 0 до %.0f°", bench::kLargestToleranceDegrees);
     else if (!delay || *delay < 0 || *delay > bench::kLargestSensorDelayUs)
         refused = platform::Format("Задержка датчика должна быть от 0 до %.0f мкс", bench::kLargestSensorDelayUs);
     if (!refused.empty()) {
         platform::MessageBox(this, refused, kProgramName, platform::kMbOk);
+        return std::nullopt;
+    }
+    settings.sweep.stepRpm = step;
+    settings.toleranceDegrees = *tolerance;
+    settings.sweep.sensorDelayUs = *delay;
+    return settings;
+}
+
+void CBenchDlg::OpenFolder(const std::filesystem::path& folder)
+{
+    if (m_worker)
+        return;
+    platform::Expected<bench::BenchProject> load = bench::LoadProject(folder);
+    if (!load) {
+        platform::MessageBox(this, load.error(), kProgramName, platform::kMbOk | platform::kMbIconStop);
         return;
     }
-    settings.stepRpm = step;
-    run.toleranceDegrees = *tolerance;
-    settings.sensorDelayUs = *delay;
+    // Another project: the comparison with the previous one ends.
+    StartRun(std::move(*load), std::nullopt);
+}
+
+void CBenchDlg::OpenCompare(const std::filesystem::path& folder)
+{
+    if (m_worker || !m_project)
+        return;
+    platform::Expected<bench::BenchProject> load = bench::LoadProject(folder);
+    if (!load) {
+        platform::MessageBox(this, load.error(), kProgramName, platform::kMbOk | platform::kMbIconStop);
+        return;
+    }
+    StartRun(*m_project, std::move(*load));
+}
+
+void CBenchDlg::OnStart()
+{
+    if (!m_worker && m_project)
+        StartRun(*m_project, m_compareProject);
+}
+
+void CBenchDlg::StartRun(bench::BenchProject project, std::optional<bench::BenchProject> compared)
+{
+    if (m_worker)
+        return;
+    const std::optional<bench::BenchSettings> settings = SettingsFromFields();
+    if (!settings)
+        return;  // the window stays as it was
+    m_project = std::move(project);
+    m_compareProject = std::move(compared);
+    ClearResult();
+    QString folderText = QStringLiteral("Проект: %1 (%2)")
+                             .arg(Text(m_project->folder.string()), Text(bench::BuildDescription(*m_project)));
+    if (m_compareProject)
+        folderText += QStringLiteral("; сравнение с %1").arg(Text(m_compareProject->folder.string()));
+    m_labelFolder->setText(folderText);
     m_stopRequested = false;
     m_progress->setValue(0);
-    auto result = std::make_shared<bench::SweepResult>();
-    m_worker = QThread::create([this, result, settings, image = m_project->image, facts = m_project->facts] {
-        WindowProgress progress(&m_stopRequested, [this](int done, int total) {
-            QMetaObject::invokeMethod(
-                this, [this, done, total] { OnProgress(done, total); }, Qt::QueuedConnection);
+    auto run = std::make_shared<bench::BenchRun>();
+    auto other = m_compareProject ? std::make_shared<bench::BenchRun>() : nullptr;
+    const int parts = other ? 2 : 1;
+    m_worker = QThread::create(
+        [this, run, other, parts, settings = *settings, project = *m_project, otherProject = m_compareProject] {
+            auto post = [this](int done, int total) {
+                QMetaObject::invokeMethod(
+                    this, [this, done, total] { OnProgress(done, total); }, Qt::QueuedConnection);
+            };
+            WindowProgress first(&m_stopRequested, post, 0, parts);
+            *run = bench::RunBench(project, settings, &first);
+            if (other) {
+                WindowProgress second(&m_stopRequested, post, 1, parts);
+                *other = bench::RunBench(*otherProject, settings, &second);
+            }
         });
-        *result = bench::RunSweep(image, facts, settings, &progress);
-    });
-    connect(m_worker, &QThread::finished, this, [this, result, run] {
-        m_result = std::make_unique<bench::SweepResult>(std::move(*result));
-        m_run = run;
-        OnWorkerDone();
-    });
+    connect(m_worker, &QThread::finished, this, [this, run, other] { OnWorkerDone(run, other); });
     m_worker->start();
     EnableControls();
 }
@@ -239,10 +348,10 @@ void CBenchDlg::OnStop()
     m_stopRequested = true;
 }
 
-void CBenchDlg::OnCancel()
+void CBenchDlg::reject()
 {
     OnStop();
-    CDialog::OnCancel();
+    QDialog::reject();
 }
 
 void CBenchDlg::OnProgress(int done, int total)
@@ -251,48 +360,78 @@ void CBenchDlg::OnProgress(int done, int total)
     m_progress->setValue(done);
 }
 
-void CBenchDlg::OnWorkerDone()
+void CBenchDlg::OnWorkerDone(std::shared_ptr<bench::BenchRun> run, std::shared_ptr<bench::BenchRun> compared)
 {
     m_worker->wait();
     delete m_worker;
     m_worker = nullptr;
+    m_run = std::make_unique<bench::BenchRun>(std::move(*run));
+    if (compared)
+        m_compared = std::make_unique<bench::BenchRun>(std::move(*compared));
     ShowResult();
     EnableControls();
     emit SweepFinished();
 }
 
+void CBenchDlg::ClearResult()
+{
+    m_run.reset();
+    m_compared.reset();
+    QChart* old = m_chartView->chart();
+    m_chartView->setChart(new QChart);
+    delete old;
+    m_table->setRowCount(0);
+    m_findings->clear();
+    m_labelHover->clear();
+}
+
 void CBenchDlg::ShowResult()
 {
-    m_verdict = bench::Judge(m_project->image, m_project->angleIndex, *m_result, m_run.toleranceDegrees);
-    const QString title = Text(m_project->folder.filename().string());
+    const QString title = Text(bench::RunTitle(*m_project, m_run->settings));
     QChart* old = m_chartView->chart();
-    m_chartView->setChart(bench::BuildSweepChart(*m_result, m_targets, title, m_verdict.misses));
+    m_chartView->setChart(bench::BuildSweepChart(*m_run, title, m_compared.get()));
     delete old;
     FillTable();
-
-    std::string findings = bench::VerdictText(m_verdict, m_run.toleranceDegrees, m_run.settings.sensorDelayUs);
-    findings += bench::FunctionsText(*m_result, bench::ChosenFunctionRpms(*m_project));
-    findings += bench::OffsetText(bench::OffsetFromLabels(*m_result, m_targets));
+    std::string findings = bench::FindingsText(*m_run);
+    if (m_compared && !m_run->sweep.cancelled && !m_compared->sweep.cancelled)
+        findings += "\n" + bench::ComparisonText(*m_run, *m_compared, m_project->folder.filename().string(),
+                                                 m_compareProject->folder.filename().string());
     m_findings->setPlainText(Text(findings));
 }
 
 void CBenchDlg::FillTable()
 {
     m_table->setRowCount(0);
-    if (!m_result)
+    QStringList heads;
+    for (const char* head : bench::kTableHeads)
+        heads << QString::fromUtf8(head);
+    if (m_compared)
+        for (const char* head : kComparedHeads)
+            heads << QString::fromUtf8(head);
+    m_table->setColumnCount(static_cast<int>(heads.size()));
+    m_table->setHorizontalHeaderLabels(heads);
+    if (!m_run)
         return;
-    const int role = m_comboCurve->currentIndex();
-    const auto run = std::find_if(m_result->curves.begin(), m_result->curves.end(),
-                                  [role](const bench::CurveRun& r) { return static_cast<int>(r.role) == role; });
-    if (run == m_result->curves.end())
+    const auto role = static_cast<bench::CurveRole>(m_comboCurve->currentIndex());
+    const auto curve = std::find_if(m_run->sweep.curves.begin(), m_run->sweep.curves.end(),
+                                    [role](const bench::CurveRun& r) { return r.role == role; });
+    if (curve == m_run->sweep.curves.end())
         return;
-    for (const bench::SpeedRow& row : run->rows) {
+    const bench::CurveTargets& targets = m_run->targets[static_cast<int>(role)];
+    for (const bench::SpeedRow& row : curve->rows) {
         const int r = m_table->rowCount();
         m_table->insertRow(r);
-        const auto cells = bench::TableCells(row, bench::TargetAt(m_targets[role], row.rpm));
-        const bool missed =
-            std::any_of(m_verdict.misses.begin(), m_verdict.misses.end(),
-                        [&](const bench::PointMiss& m) { return m.role == run->role && m.rpm == row.rpm; });
+        std::vector<std::string> cells;
+        for (const std::string& cell : bench::TableCells(row, bench::TargetAt(targets, row.rpm)))
+            cells.push_back(cell);
+        if (m_compared) {
+            const std::optional<double> other = bench::RealisedAt(m_compared->sweep, role, row.rpm);
+            cells.push_back(other ? platform::Format("%.1f", *other) : std::string());
+            cells.push_back(other && row.advanceMean ? platform::Format("%+.1f", *other - *row.advanceMean)
+                                                     : std::string());
+        }
+        const bool missed = std::any_of(m_run->verdict.misses.begin(), m_run->verdict.misses.end(),
+                                        [&](const bench::PointMiss& m) { return m.role == role && m.rpm == row.rpm; });
         for (std::size_t c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(Text(cells[c]));
             if (missed) {
@@ -307,31 +446,49 @@ void CBenchDlg::FillTable()
 void CBenchDlg::EnableControls()
 {
     const bool idle = !m_worker;
-    Item<QWidget>(kIdStart)->setEnabled(idle && m_project);
-    Item<QWidget>(kIdStop)->setEnabled(!idle);
-    Item<QWidget>(kIdOpen)->setEnabled(idle);
-    Item<QWidget>(kIdSavePlot)->setEnabled(idle && m_result);
-    Item<QWidget>(kIdSaveCsv)->setEnabled(idle && m_result);
+    const bool result = idle && m_run != nullptr;
+    m_buttonStart->setEnabled(idle && m_project);
+    m_buttonStop->setEnabled(!idle);
+    m_buttonOpen->setEnabled(idle);
+    m_buttonCompare->setEnabled(idle && m_project);
+    for (QPushButton* button : {m_buttonSavePlot, m_buttonSaveCsv, m_buttonSheet, m_buttonPrint})
+        button->setEnabled(result);
 }
 
 bool CBenchDlg::SavePlot(const QString& path)
 {
     const QImage image =
-        bench::RenderSweepChart(*m_result, m_targets, Text(m_project->folder.filename().string()), m_verdict.misses);
+        bench::RenderSweepChart(*m_run, Text(bench::RunTitle(*m_project, m_run->settings)), m_compared.get());
     return Saved(image.save(path, "PNG"), path);
 }
 
 bool CBenchDlg::SaveCsv(const QString& path)
 {
     platform::OutputFile file;
-    return Saved(file.Open(path.toStdString()) && file.Write(bench::SweepCsv(*m_result, m_targets)) && file.Close(),
-                 path);
+    const std::string csv = bench::SweepCsv(m_run->sweep, m_run->targets, bench::CsvForm::Russian,
+                                            bench::RunFacts(*m_project, m_run->settings, Now()));
+    return Saved(file.Open(path.toStdString()) && file.Write(csv) && file.Close(), path);
 }
 
-bool CBenchDlg::Saved(bool ok, const QString& path)
+bool CBenchDlg::SaveSheet(const QString& path)
+{
+    const platform::Expected<void> written = bench::WriteCheckSheetPdf(path.toStdString(), *m_project, *m_run, Now());
+    return Saved(written.has_value(), path, written ? std::string() : written.error());
+}
+
+void CBenchDlg::PrintSheet()
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Печать листа проверки"));
+    if (dialog.exec() == QDialog::Accepted)
+        bench::PrintCheckSheet(printer, *m_project, *m_run, Now());
+}
+
+bool CBenchDlg::Saved(bool ok, const QString& path, const std::string& why)
 {
     if (!ok)
-        platform::MessageBox(this, "Не удалось записать " + path.toStdString(), kProgramName,
+        platform::MessageBox(this, why.empty() ? "Не удалось записать " + path.toStdString() : why, kProgramName,
                              platform::kMbOk | platform::kMbIconStop);
     return ok;
 }

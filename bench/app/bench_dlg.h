@@ -1,67 +1,69 @@
 #pragma once
-// IgnitionBench's window: a project folder, the sweep run off the window's
+// IgnitionBench's window: a project folder, the bench run off the window's
 // thread with a progress bar and a stop button, the plot of every curve's
-// realised advance against its targets with the coil's dwell, a table of the
-// figures of one curve, the functions' findings and the verdict, and export
-// of the plot (PNG) and the figures (CSV).
+// realised advance against its chosen curve with the coil's dwell (a hover
+// read-out of speed and advance), a table of the figures of one curve, and
+// the verdict with every finding. A second project can be put beside the
+// first; the plot (PNG), the figures (CSV) and the check sheet (PDF, or the
+// printer) are exported. The window can be resized and maximised.
+#include <QDialog>
 #include <QThread>
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "bench/core/bench_project.h"
+#include "bench/core/bench_run.h"
 #include "bench/core/command_line.h"
-#include "bench/core/report.h"
-#include "platform/widgets/dialog.h"
 
-class QChartView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
+class QPushButton;
 class QTableWidget;
 
-class CBenchDlg : public platform::CDialog {
+namespace bench {
+class SweepChartView;
+}
+
+class CBenchDlg : public QDialog {
     Q_OBJECT
 public:
-    enum ControlId {
-        kIdFolder = 1201,
-        kIdOpen = 1202,
-        kIdCylinders = 1203,
-        kIdStep = 1204,
-        kIdStart = 1205,
-        kIdStop = 1206,
-        kIdFindings = 1207,
-        kIdSavePlot = 1208,
-        kIdSaveCsv = 1209,
-        kIdCurve = 1210,
-        kIdTolerance = 1211,
-        kIdSensorDelay = 1212,
-    };
-
     // The folder of the command line, or else the newest IGN_nnnn of the
-    // current directory; the sweep starts as soon as the window opens.
+    // current directory; the run starts as soon as the window is created.
     explicit CBenchDlg(const bench::CommandLine& line, QWidget* parent = nullptr);
     ~CBenchDlg() override;
 
-    // Loads a folder and starts its sweep; a message box says why not.
+    // Builds the window and opens the folder; DoModal does it if not done yet.
+    void Create();
+    int DoModal();
+
+    // Loads a folder and starts its run; a message box says why not, and a
+    // refused folder or start leaves the window as it was.
     void OpenFolder(const std::filesystem::path& folder);
-    void OnOpen();
+    // Loads a second project to put beside the first and runs both again.
+    void OpenCompare(const std::filesystem::path& folder);
     void OnStart();
     void OnStop();
     // Export; the buttons ask for the file name first. False (with a message
     // box) when the file cannot be written.
     bool SavePlot(const QString& path);
     bool SaveCsv(const QString& path);
+    bool SaveSheet(const QString& path);
 
     bool Running() const { return m_worker != nullptr; }
-    const bench::SweepResult* Result() const { return m_result.get(); }
+    // The run shown, and the compared project's run beside it.
+    const bench::BenchRun* Run() const { return m_run.get(); }
+    const bench::BenchRun* ComparedRun() const { return m_compared.get(); }
 
-    QChartView* m_chartView = nullptr;
+    bench::SweepChartView* m_chartView = nullptr;
     QTableWidget* m_table = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_labelFolder = nullptr;
+    QLabel* m_labelHover = nullptr;
     QPlainTextEdit* m_findings = nullptr;
     QComboBox* m_comboCylinders = nullptr;
     QComboBox* m_comboCurve = nullptr;
@@ -73,30 +75,43 @@ signals:
     void SweepFinished();
 
 protected:
-    bool OnInitDialog() override;
-    void OnCancel() override;
+    void reject() override;
 
 private:
-    // Reports a failed save; returns ok.
-    bool Saved(bool ok, const QString& path);
-    // Lets button `id` ask where to save, offering `fileName` in the project
-    // folder, and save there.
-    void ConnectSave(int id, const char* title, const char* fileName, const char* filter,
-                     bool (CBenchDlg::*save)(const QString&));
+    // What the next run takes from the fields, or why not (a message box).
+    std::optional<bench::BenchSettings> SettingsFromFields();
+    // Starts the run of `project` (and of the compared one); the window takes
+    // the project only now.
+    void StartRun(bench::BenchProject project, std::optional<bench::BenchProject> compared);
     void OnProgress(int done, int total);
-    void OnWorkerDone();
+    void OnWorkerDone(std::shared_ptr<bench::BenchRun> run, std::shared_ptr<bench::BenchRun> compared);
+    void ClearResult();
     void ShowResult();
     void FillTable();
     void EnableControls();
+    void PrintSheet();
+    // Reports a failed save; returns ok.
+    bool Saved(bool ok, const QString& path, const std::string& why = {});
+    // Lets button `button` ask where to save, offering `fileName` in the
+    // project folder, and save there.
+    void ConnectSave(QPushButton* button, const char* title, const char* fileName, const char* filter,
+                     bool (CBenchDlg::*save)(const QString&));
 
-    // What the window was started with; the fields then hold what the next
-    // sweep takes, and m_run what the shown result was made with.
     bench::CommandLine m_line;
-    bench::CommandLine m_run;
+    bool m_created = false;
+    // The project of the shown run (or of the run going on), and its pair.
     std::optional<bench::BenchProject> m_project;
-    std::unique_ptr<bench::SweepResult> m_result;
-    bench::Verdict m_verdict;
-    bench::RoleTargets m_targets;
+    std::optional<bench::BenchProject> m_compareProject;
+    std::unique_ptr<bench::BenchRun> m_run;
+    std::unique_ptr<bench::BenchRun> m_compared;
     QThread* m_worker = nullptr;
     std::atomic<bool> m_stopRequested{false};
+    QPushButton* m_buttonStart = nullptr;
+    QPushButton* m_buttonStop = nullptr;
+    QPushButton* m_buttonOpen = nullptr;
+    QPushButton* m_buttonCompare = nullptr;
+    QPushButton* m_buttonSavePlot = nullptr;
+    QPushButton* m_buttonSaveCsv = nullptr;
+    QPushButton* m_buttonSheet = nullptr;
+    QPushButton* m_buttonPrint = nullptr;
 };

@@ -1,12 +1,15 @@
 #include "bench/app/bench_report.h"
 
-#include "bench/core/bench_project.h"
-#include "bench/core/judge.h"
-#include "bench/core/report.h"
-#include "bench/plot/sweep_chart.h"
-#include "platform/output_file.h"
+#include <QBuffer>
+#include <ctime>
+#include <optional>
 
-using namespace project;
+#include "bench/core/bench_run.h"
+#include "bench/core/comparison.h"
+#include "bench/plot/check_sheet_document.h"
+#include "bench/plot/sweep_chart.h"
+#include "platform/folder.h"
+#include "platform/output_file.h"
 
 namespace bench {
 namespace {
@@ -19,6 +22,22 @@ int Unusable(std::FILE* err, const std::string& message)
     return kUnusable;
 }
 
+std::string PngBytes(const QImage& image)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data().toStdString();
+}
+
+std::tm Now()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
 }  // namespace
 
 int RunReport(const CommandLine& line, std::FILE* out, std::FILE* err)
@@ -27,29 +46,52 @@ int RunReport(const CommandLine& line, std::FILE* out, std::FILE* err)
     if (!load)
         return Unusable(err, load.error());
     const BenchProject& project = *load;
-    const RoleTargets targets = ProjectTargets(project);
+    std::optional<BenchProject> other;
+    if (!line.compare.empty()) {
+        platform::Expected<BenchProject> otherLoad = LoadProject(line.compare);
+        if (!otherLoad)
+            return Unusable(err, "--compare: " + otherLoad.error());
+        other = std::move(*otherLoad);
+    }
+    // The report's own files are written inside the folder it holds, never
+    // through a link that the folder may carry.
+    const platform::Folder folder = platform::Folder::Hold(project.folder.string());
+    if (!folder.IsHeld())
+        return Unusable(err, "Папка " + project.folder.string() + " не открывается для записи отчёта");
 
-    std::fprintf(out, "%s: %s, цилиндров: %i, шаг %i об/мин, задержка датчика %.0f мкс\n\n",
-                 project.folder.string().c_str(), BuildDescription(project).c_str(), line.settings.cylinders,
-                 line.settings.stepRpm, line.settings.sensorDelayUs);
-    const SweepResult sweep = RunSweep(project.image, project.facts, line.settings);
-    for (const CurveRun& run : sweep.curves)
-        std::fprintf(out, "%s\n", CurveTableText(run, targets[static_cast<int>(run.role)]).c_str());
-    std::fprintf(out, "%s", FunctionsText(sweep, ChosenFunctionRpms(project)).c_str());
-    std::fprintf(out, "%s\n", OffsetText(OffsetFromLabels(sweep, targets)).c_str());
+    const std::string title = RunTitle(project, line.settings);
+    std::fprintf(out, "%s\n\n", title.c_str());
+    const BenchRun run = RunBench(project, line.settings);
+    const std::optional<BenchRun> compared =
+        other ? std::optional<BenchRun>(RunBench(*other, line.settings)) : std::nullopt;
+    for (const CurveRun& curve : run.sweep.curves)
+        std::fprintf(out, "%s\n", CurveTableText(curve, run.targets[static_cast<int>(curve.role)]).c_str());
+    if (compared)
+        std::fprintf(
+            out, "%s\n",
+            ComparisonText(run, *compared, project.folder.filename().string(), other->folder.filename().string())
+                .c_str());
 
-    const Verdict verdict = Judge(project.image, project.angleIndex, sweep, line.toleranceDegrees);
-    const std::filesystem::path csvPath = project.folder / kCsvName, plotPath = project.folder / kPlotName;
-    platform::OutputFile csv;
-    if (!csv.Open(csvPath.string()) || !csv.Write(SweepCsv(sweep, targets)) || !csv.Close())
-        return Unusable(err, std::string(kCsvName) + ": не удалось записать файл в папку " + project.folder.string());
-    const QString title = QString::fromStdString(project.folder.filename().string());
-    if (!RenderSweepChart(sweep, targets, title, verdict.misses).save(QString::fromStdString(plotPath.string()), "PNG"))
-        return Unusable(err, std::string(kPlotName) + ": не удалось записать файл в папку " + project.folder.string());
-    std::fprintf(out, "Записаны %s и %s.\n", csvPath.string().c_str(), plotPath.string().c_str());
-
-    std::fprintf(out, "%s", VerdictText(verdict, line.toleranceDegrees, line.settings.sensorDelayUs).c_str());
-    return verdict.passed ? kPassed : kFailed;
+    const std::tm date = Now();
+    const std::string csvName = line.outputPrefix + ".csv", plotName = line.outputPrefix + ".png";
+    const platform::Expected<void> csv = platform::ReplaceFileIn(
+        folder, csvName, SweepCsv(run.sweep, run.targets, line.csvForm, RunFacts(project, line.settings, date)));
+    if (!csv)
+        return Unusable(err, csv.error());
+    const QImage plot = RenderSweepChart(run, QString::fromStdString(title), compared ? &*compared : nullptr);
+    const platform::Expected<void> png = platform::ReplaceFileIn(folder, plotName, PngBytes(plot));
+    if (!png)
+        return Unusable(err, png.error());
+    std::fprintf(out, "Записаны %s и %s.\n", (project.folder / csvName).string().c_str(),
+                 (project.folder / plotName).string().c_str());
+    if (!line.sheet.empty()) {
+        const platform::Expected<void> sheet = WriteCheckSheetPdf(line.sheet, project, run, date);
+        if (!sheet)
+            return Unusable(err, sheet.error());
+        std::fprintf(out, "Записан лист проверки %s.\n", line.sheet.string().c_str());
+    }
+    std::fprintf(out, "\n%s", FindingsText(run).c_str());
+    return run.verdict.passed ? kPassed : kFailed;
 }
 
 }  // namespace bench

@@ -15,6 +15,10 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "IgnitionBench: %s\n%s\n", line.message.c_str(), bench::kUsage);
         return 2;
     }
+    if (line.mode == bench::CommandLine::Mode::Help) {
+        std::printf("%s\n", bench::kUsage);
+        return 0;
+    }
     // The report draws its plot into a file and never shows a window.
     if (line.mode == bench::CommandLine::Mode::Report)
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -74,10 +74,19 @@ std::array<int, 2> ChosenFunctionRpms(const BenchProject& project)
     return {FunctionSpeedRpm(project.functions[0]), FunctionSpeedRpm(project.functions[1])};
 }
 
+const char* ChipName(const BenchProject& project)
+{
+    return project.facts.chip == picsim::Chip::Pic16F84 ? "PIC16F84" : "PIC16F628";
+}
+
+const char* ShutterName(const BenchProject& project)
+{
+    return project.facts.metalPetal ? "металлический лепесток" : "вырез в металле";
+}
+
 std::string BuildDescription(const BenchProject& project)
 {
-    return std::string(project.facts.chip == picsim::Chip::Pic16F84 ? "PIC16F84" : "PIC16F628") + ", " +
-           (project.facts.metalPetal ? "металлический лепесток" : "вырез в металле");
+    return std::string(ChipName(project)) + ", " + ShutterName(project);
 }
 
 std::optional<std::filesystem::path> NewestProjectFolder(const std::filesystem::path& directory)

@@ -32,7 +32,9 @@ struct BenchProject {
 std::array<CurveTargets, 3> ProjectTargets(const BenchProject& project);
 // The speeds the wizard named for the functions on FUNC1 and FUNC2.
 std::array<int, 2> ChosenFunctionRpms(const BenchProject& project);
-// The controller and the shutter, as the reports name them.
+// The controller, the shutter, and both, as the reports name them.
+const char* ChipName(const BenchProject& project);
+const char* ShutterName(const BenchProject& project);
 std::string BuildDescription(const BenchProject& project);
 
 // The folder's project, or why it cannot be used (naming the file).

@@ -1,13 +1,13 @@
 #include "bench/core/command_line.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "platform/format.h"
-
-using namespace project;
 
 namespace bench {
 namespace {
@@ -21,11 +21,104 @@ std::optional<int> Number(const std::string& text)
     return value;
 }
 
-// A decimal within [0, largest], or what is wrong with the text.
+// A decimal within [0, largest].
 std::optional<double> Within(const std::string& text, double largest)
 {
     const std::optional<double> value = DecimalNumber(text);
     return value && *value >= 0 && *value <= largest ? value : std::nullopt;
+}
+
+// A name the report may give its files inside the project folder: a plain
+// file name of letters, digits, '-', '_' and '.', not starting with a dot.
+bool IsPlainName(const std::string& name)
+{
+    return !name.empty() && name.size() <= 64 && name.front() != '.' &&
+           std::all_of(name.begin(), name.end(), [](char c) {
+               const auto byte = static_cast<unsigned char>(c);
+               return std::isalnum(byte) || c == '-' || c == '_' || c == '.' || byte >= 0x80;
+           });
+}
+
+// Applies an option's value to the command line; returns what is wrong with
+// it, or nothing.
+using ValueRule = std::function<std::string(const std::string& value, CommandLine& line)>;
+
+struct OptionRow {
+    const char* name;
+    ValueRule rule;  // empty for an option without a value
+    std::function<void(CommandLine&)> flag;
+};
+
+const std::vector<OptionRow>& Options()
+{
+    static const std::vector<OptionRow> kOptions = {
+        {"--report", nullptr, [](CommandLine& line) { line.mode = CommandLine::Mode::Report; }},
+        {"--help", nullptr, [](CommandLine& line) { line.mode = CommandLine::Mode::Help; }},
+        {"--csv-c", nullptr, [](CommandLine& line) { line.csvForm = CsvForm::C; }},
+        {"--cylinders",
+         [](const std::string& value, CommandLine& line) -> std::string {
+             const auto cylinders = Number(value);
+             if (!cylinders ||
+                 std::find(kCylinderChoices.begin(), kCylinderChoices.end(), *cylinders) == kCylinderChoices.end())
+                 return "число цилиндров может быть 2, 4, 6 или 8, а не «" + value + "»";
+             line.settings.sweep.cylinders = *cylinders;
+             return {};
+         },
+         nullptr},
+        {"--step",
+         [](const std::string& value, CommandLine& line) -> std::string {
+             const auto step = Number(value);
+             const int span = LargestStep(line.settings.sweep);
+             if (!step || *step < 1 || *step > span)
+                 return "шаг должен быть от 1 до " + std::to_string(span) + " об/мин, а не «" + value + "»";
+             line.settings.sweep.stepRpm = *step;
+             return {};
+         },
+         nullptr},
+        {"--tolerance",
+         [](const std::string& value, CommandLine& line) -> std::string {
+             const std::optional<double> tolerance = Within(value, kLargestToleranceDegrees);
+             if (!tolerance)
+                 return platform::Format("допуск должен быть от 0 до %.0f°, а не «%s»", kLargestToleranceDegrees,
+                                         value.c_str());
+             line.settings.toleranceDegrees = *tolerance;
+             return {};
+         },
+         nullptr},
+        {"--sensor-delay",
+         [](const std::string& value, CommandLine& line) -> std::string {
+             const std::optional<double> delay = Within(value, kLargestSensorDelayUs);
+             if (!delay)
+                 return platform::Format("задержка датчика должна быть от 0 до %.0f мкс, а не «%s»",
+                                         kLargestSensorDelayUs, value.c_str());
+             line.settings.sweep.sensorDelayUs = *delay;
+             return {};
+         },
+         nullptr},
+        {"--compare",
+         [](const std::string& value, CommandLine& line) -> std::string {
+             line.compare = value;
+             return {};
+         },
+         nullptr},
+        {"--sheet",
+         [](const std::string& value, CommandLine& line) -> std::string {
+             if (std::filesystem::path(value).extension() != ".pdf")
+                 return "лист проверки записывается в файл PDF (ИМЯ.pdf), а не «" + value + "»";
+             line.sheet = value;
+             return {};
+         },
+         nullptr},
+        {"--output-prefix",
+         [](const std::string& value, CommandLine& line) -> std::string {
+             if (!IsPlainName(value))
+                 return "имя файлов отчёта — простое имя из букв, цифр, «-», «_» и «.», а не «" + value + "»";
+             line.outputPrefix = value;
+             return {};
+         },
+         nullptr},
+    };
+    return kOptions;
 }
 
 CommandLine Bad(std::string message)
@@ -39,10 +132,20 @@ CommandLine Bad(std::string message)
 }  // namespace
 
 const char* const kUsage =
-    "Запуск: IgnitionBench [ПАПКА] [ПАРАМЕТРЫ]\n"
-    "        IgnitionBench --report ПАПКА [ПАРАМЕТРЫ]\n"
-    "Параметры: --cylinders 2|4|6|8  --step ОБ/МИН  --tolerance ГРАДУСЫ (допуск от метки, 2)\n"
-    "           --sensor-delay МКС (собственная задержка датчика, 0)";
+    "Запуск: IgnitionBench [ПАПКА] [ПАРАМЕТРЫ]        окно стенда\n"
+    "        IgnitionBench --report ПАПКА [ПАРАМЕТРЫ]  отчёт без окна\n"
+    "        IgnitionBench --help                      эта справка\n"
+    "Параметры:\n"
+    "  --cylinders 2|4|6|8       число цилиндров (4)\n"
+    "  --step ОБ/МИН             шаг развёртки (100)\n"
+    "  --tolerance ГРАДУСЫ       допуск УОЗ от метки в точках кривых (2)\n"
+    "  --sensor-delay МКС        собственная задержка датчика (0)\n"
+    "  --compare ПАПКА           второй проект рядом с первым\n"
+    "Только для отчёта:\n"
+    "  --sheet ФАЙЛ.pdf          лист проверки стробоскопом\n"
+    "  --csv-c                   таблица CSV с запятой и десятичной точкой\n"
+    "  --output-prefix ИМЯ       имя файлов отчёта вместо BENCH\n"
+    "Код выхода отчёта: 0 — прошивка выполняет кривые, 1 — нет, 2 — неверный запуск или папка.";
 
 std::optional<double> DecimalNumber(const std::string& text)
 {
@@ -61,36 +164,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     bool folderGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        if (argument == "--report") {
-            line.mode = CommandLine::Mode::Report;
-        } else if (argument == "--cylinders" || argument == "--step") {
-            if (!hasValue)
-                return Bad("после " + argument + " нужно число");
-            const auto value = Number(arguments[++i]);
-            if (argument == "--cylinders") {
-                if (!value ||
-                    std::find(kCylinderChoices.begin(), kCylinderChoices.end(), *value) == kCylinderChoices.end())
-                    return Bad("число цилиндров может быть 2, 4, 6 или 8, а не «" + arguments[i] + "»");
-                line.settings.cylinders = *value;
-            } else {
-                const int span = LargestStep(line.settings);
-                if (!value || *value < 1 || *value > span)
-                    return Bad("шаг должен быть от 1 до " + std::to_string(span) + " об/мин, а не «" + arguments[i] +
-                               "»");
-                line.settings.stepRpm = *value;
+        const auto option = std::find_if(Options().begin(), Options().end(),
+                                         [&](const OptionRow& row) { return argument == row.name; });
+        if (option != Options().end()) {
+            if (option->flag) {
+                option->flag(line);
+                continue;
             }
-        } else if (argument == "--tolerance" || argument == "--sensor-delay") {
-            if (!hasValue)
-                return Bad("после " + argument + " нужно число");
-            const bool tolerance = argument == "--tolerance";
-            const double largest = tolerance ? kLargestToleranceDegrees : kLargestSensorDelayUs;
-            const std::optional<double> value = Within(arguments[++i], largest);
-            if (!value)
-                return Bad(platform::Format(tolerance ? "допуск должен быть от 0 до %.0f°, а не «%s»"
-                                                      : "задержка датчика должна быть от 0 до %.0f мкс, а не «%s»",
-                                            largest, arguments[i].c_str()));
-            (tolerance ? line.toleranceDegrees : line.settings.sensorDelayUs) = *value;
+            if (i + 1 >= arguments.size())
+                return Bad("после " + argument + " нужно значение");
+            if (std::string fault = option->rule(arguments[++i], line); !fault.empty())
+                return Bad(fault);
         } else if (argument.rfind("-", 0) == 0) {
             return Bad("неизвестный параметр " + argument);
         } else if (folderGiven) {
@@ -102,6 +186,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     }
     if (line.mode == CommandLine::Mode::Report && !folderGiven)
         return Bad("после --report нужна папка проекта");
+    const bool reportOnly =
+        !line.sheet.empty() || line.csvForm != CsvForm::Russian || line.outputPrefix != CommandLine().outputPrefix;
+    if (line.mode == CommandLine::Mode::Window && reportOnly)
+        return Bad("--sheet, --csv-c и --output-prefix действуют только с --report");
     return line;
 }
 

@@ -12,13 +12,14 @@ namespace {
 struct RoleRow {
     Controls controls;
     const char* name;
+    const char* selectState;
     std::uint32_t tableAddress;
 };
 
 constexpr std::array<RoleRow, 3> kRoles = {{
-    {{false, false, false, false}, "Характеристика по умолчанию", kTableDefaultAddress},
-    {{true, false, false, false}, "Характеристика 1", kTable1Address},
-    {{false, true, false, false}, "Характеристика 2", kTable2Address},
+    {{false, false, false, false}, "Характеристика по умолчанию", "SELECT1 и SELECT2 разомкнуты", kTableDefaultAddress},
+    {{true, false, false, false}, "Характеристика 1", "SELECT1 замкнут на массу", kTable1Address},
+    {{false, true, false, false}, "Характеристика 2", "SELECT2 замкнут на массу, SELECT1 разомкнут", kTable2Address},
 }};
 
 }  // namespace
@@ -30,6 +31,10 @@ Controls ControlsFor(CurveRole role)
 const char* CurveName(CurveRole role)
 {
     return kRoles[static_cast<int>(role)].name;
+}
+const char* SelectState(CurveRole role)
+{
+    return kRoles[static_cast<int>(role)].selectState;
 }
 std::uint32_t TableAddress(CurveRole role)
 {

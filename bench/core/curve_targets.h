@@ -19,6 +19,8 @@ constexpr std::array<CurveRole, 3> kCurveRoles = {CurveRole::Default, CurveRole:
 Controls ControlsFor(CurveRole role);
 // Its name in the reports, e.g. "Характеристика 1".
 const char* CurveName(CurveRole role);
+// How its SELECT inputs are set, e.g. "SELECT1 замкнут на массу".
+const char* SelectState(CurveRole role);
 // Program-memory address of its timing table.
 std::uint32_t TableAddress(CurveRole role);
 

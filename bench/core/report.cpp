@@ -1,7 +1,9 @@
 #include "bench/core/report.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "platform/format.h"
 
@@ -21,14 +23,6 @@ std::string Decimal(double value, int decimals = 1)
 std::string Optional(const std::optional<double>& value, int decimals = 1)
 {
     return value ? Decimal(*value, decimals) : "";
-}
-
-std::string Pad(const std::string& text, std::size_t width)
-{
-    std::size_t letters = 0;  // UTF-8: count characters, not bytes
-    for (const char c : text)
-        letters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return std::string(width > letters ? width - letters : 0, ' ') + text;
 }
 
 std::string IndexText(const SpeedRow& row)
@@ -57,6 +51,28 @@ std::optional<double> ErrorOf(const SpeedRow& row, const TargetPoint* target)
 
 constexpr const char* kCsvCurveKeys[] = {"default", "curve1", "curve2"};
 
+// The columns of the two forms, in the same order.
+constexpr const char* kCsvHeadsC[] = {"curve",        "rpm",           "index_low",   "index_high",
+                                      "target",       "advance_mean",  "advance_low", "advance_high",
+                                      "error",        "dwell_ms",      "passages",    "without_spark",
+                                      "extra_sparks", "fired_at_exit", "lost_ticks",  "watchdog_resets"};
+constexpr const char* kCsvHeadsRussian[] = {"Характеристика",
+                                            "Обороты, об/мин",
+                                            "Индекс, от",
+                                            "Индекс, до",
+                                            "Метка, °",
+                                            "УОЗ среднее, °",
+                                            "УОЗ наименьший, °",
+                                            "УОЗ наибольший, °",
+                                            "Отклонение от метки, °",
+                                            "Накопление, мс",
+                                            "Проходов",
+                                            "Без искры",
+                                            "Лишних искр",
+                                            "Искра при выходе элемента",
+                                            "Потеряно тактов",
+                                            "Сбросов сторожевым таймером"};
+
 struct FunctionRow {
     FunctionKind kind;
     const char* name;
@@ -80,6 +96,14 @@ const FunctionRow& RowOf(FunctionKind kind)
 
 }  // namespace
 
+std::string PadLeft(const std::string& text, std::size_t width)
+{
+    std::size_t letters = 0;  // UTF-8: count characters, not bytes
+    for (const char c : text)
+        letters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return std::string(width > letters ? width - letters : 0, ' ') + text;
+}
+
 const TargetPoint* TargetAt(const CurveTargets& targets, int rpm)
 {
     for (const TargetPoint& target : targets)
@@ -100,7 +124,7 @@ std::string CurveTableText(const CurveRun& run, const CurveTargets& targets)
     auto line = [&](const auto& cells) {
         std::string text;
         for (std::size_t c = 0; c < cells.size(); ++c)
-            text += Pad(cells[c], kWidths[c]);
+            text += PadLeft(cells[c], kWidths[c]);
         return text + "\n";
     };
     std::string text = std::string(CurveName(run.role)) + "\n" + line(kTableHeads);
@@ -164,25 +188,46 @@ std::string OffsetText(const std::optional<LabelOffset>& offset)
         offset->points, sign, Decimal(offset->degrees).c_str(), sign, Decimal(offset->microseconds, 0).c_str());
 }
 
-std::string SweepCsv(const SweepResult& sweep, const RoleTargets& targets)
+std::string SweepCsv(const SweepResult& sweep, const RoleTargets& targets, CsvForm form, const CsvFacts& facts)
 {
-    std::string csv =
-        "curve,rpm,index_low,index_high,target,advance_mean,advance_low,advance_high,error,dwell_ms,"
-        "passages,without_spark,extra_sparks,fired_at_exit,lost_ticks,watchdog_resets\n";
+    const bool russian = form == CsvForm::Russian;
+    const char separator = russian ? ';' : ',';
+    // A Russian spreadsheet reads "3,5" as a number and splits at ';'.
+    auto number = [russian](const std::optional<double>& value, int decimals) {
+        std::string text = Optional(value, decimals);
+        if (russian)
+            std::replace(text.begin(), text.end(), '.', ',');
+        return text;
+    };
+    auto line = [separator](const std::vector<std::string>& cells) {
+        std::string text;
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            text += (i > 0 ? std::string(1, separator) : std::string()) + cells[i];
+        return text + "\n";
+    };
+    // The mark tells a spreadsheet that the text is UTF-8.
+    std::string csv = russian ? "\xEF\xBB\xBF" : "";
+    if (russian) {
+        for (const auto& [name, value] : facts)
+            csv += line({name, value});
+        csv += "\n";
+    }
+    csv += line(russian ? std::vector<std::string>(std::begin(kCsvHeadsRussian), std::end(kCsvHeadsRussian))
+                        : std::vector<std::string>(std::begin(kCsvHeadsC), std::end(kCsvHeadsC)));
     for (const CurveRun& run : sweep.curves) {
         const CurveTargets& curveTargets = targets[static_cast<int>(run.role)];
         for (const SpeedRow& row : run.rows) {
             const TargetPoint* target = TargetAt(curveTargets, row.rpm);
-            csv += platform::Format("%s,%i,%i,%i,", kCsvCurveKeys[static_cast<int>(run.role)], row.rpm, row.indexLow,
-                                    row.indexHigh);
-            csv += (target && target->degrees ? Decimal(*target->degrees) : std::string()) + ",";
-            csv += Optional(row.advanceMean, 2) + "," + Optional(row.advanceLow, 2) + "," +
-                   Optional(row.advanceHigh, 2) + "," + Optional(ErrorOf(row, target), 2) + "," +
-                   Optional(row.dwellMs, 3) + ",";
-            csv += platform::Format("%zu,%i,%i,%i,%llu,%llu\n",
-                                    row.passages.size() - static_cast<std::size_t>(row.settle), row.withoutSpark,
-                                    row.extraSparks, row.firedAtExit, static_cast<unsigned long long>(row.lostTicks),
-                                    static_cast<unsigned long long>(row.watchdogResets));
+            std::string label = target && target->degrees ? number(target->degrees, 1) : std::string();
+            if (russian && target && !target->degrees)
+                label = target->label;  // "нет"
+            csv += line(
+                {russian ? CurveName(run.role) : kCsvCurveKeys[static_cast<int>(run.role)], std::to_string(row.rpm),
+                 std::to_string(row.indexLow), std::to_string(row.indexHigh), label, number(row.advanceMean, 2),
+                 number(row.advanceLow, 2), number(row.advanceHigh, 2), number(ErrorOf(row, target), 2),
+                 number(row.dwellMs, 3), std::to_string(row.passages.size() - static_cast<std::size_t>(row.settle)),
+                 std::to_string(row.withoutSpark), std::to_string(row.extraSparks), std::to_string(row.firedAtExit),
+                 std::to_string(row.lostTicks), std::to_string(row.watchdogResets)});
         }
     }
     return csv;

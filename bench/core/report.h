@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/core/curve_targets.h"
 #include "bench/core/sweep.h"
@@ -11,6 +13,9 @@
 namespace bench {
 
 using RoleTargets = std::array<CurveTargets, 3>;
+
+// The text right-aligned in `width` characters (UTF-8 counted by characters).
+std::string PadLeft(const std::string& text, std::size_t width);
 
 // The target at a speed, when the speed is one of the curve's nine points.
 const TargetPoint* TargetAt(const CurveTargets& targets, int rpm);
@@ -40,7 +45,18 @@ struct LabelOffset {
 std::optional<LabelOffset> OffsetFromLabels(const SweepResult& sweep, const RoleTargets& targets);
 std::string OffsetText(const std::optional<LabelOffset>& offset);
 
-// One line per curve and speed; decimal points, whatever the locale.
-std::string SweepCsv(const SweepResult& sweep, const RoleTargets& targets);
+// The two forms of the sweep's CSV: what a Russian spreadsheet opens by
+// double-click (UTF-8 with its mark, ';' between fields, a decimal comma,
+// Russian column names with units, "нет" where the curve says so, and the
+// project's facts first), and the C form (',' and a decimal point, one header
+// line of plain keys) for programs.
+enum class CsvForm { Russian, C };
+
+// Name and value lines that head the Russian form.
+using CsvFacts = std::vector<std::pair<std::string, std::string>>;
+
+// One line per curve and speed, whatever the locale.
+std::string SweepCsv(const SweepResult& sweep, const RoleTargets& targets, CsvForm form = CsvForm::C,
+                     const CsvFacts& facts = {});
 
 }  // namespace bench

@@ -124,8 +124,10 @@ std::vector<int> SweepSpeeds(const SweepSettings& settings)
     for (int rpm = settings.fromRpm; rpm <= settings.toRpm && settings.stepRpm > 0; rpm += settings.stepRpm)
         speeds.push_back(rpm);
     for (const SpeedPoint& point : g_SpeedPoints)
-        if (point.rpm >= settings.fromRpm && point.rpm <= settings.toRpm)
-            speeds.push_back(point.rpm);
+        speeds.push_back(point.rpm);
+    for (int rpm = kSheetFromRpm; rpm <= kSheetToRpm; rpm += kSheetStepRpm)
+        speeds.push_back(rpm);
+    std::erase_if(speeds, [&](int rpm) { return rpm < settings.fromRpm || rpm > settings.toRpm; });
     std::sort(speeds.begin(), speeds.end());
     speeds.erase(std::unique(speeds.begin(), speeds.end()), speeds.end());
     return speeds;

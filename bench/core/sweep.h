@@ -33,8 +33,13 @@ inline int LargestStep(const SweepSettings& settings)
     return settings.toRpm - settings.fromRpm;
 }
 
+// The speeds that a timing light is most used at, which the check sheet
+// lists: every 500 rpm from 1000 to 6000.
+inline constexpr int kSheetFromRpm = 1000, kSheetToRpm = 6000, kSheetStepRpm = 500;
+
 // The speeds of a sweep, ascending: every step from `fromRpm` up to `toRpm`,
-// and the curves' nine speed points within that range whatever the step.
+// and, within that range whatever the step, the curves' nine speed points
+// and the check sheet's speeds.
 std::vector<int> SweepSpeeds(const SweepSettings& settings);
 
 // Advance of a passage's first spark, in crankshaft degrees before top dead

@@ -1,25 +1,43 @@
 #pragma once
 // The sweep drawn with Qt Charts: for each curve the realised advance over
-// the whole sweep (line) and its nine targets (points), and the coil's dwell
-// on its own axis (dashed). Used by the window and, rendered into an image,
-// by the report.
+// the whole sweep (its mean as a line, the spread of its passages as a band
+// around it, passages whose spark fell at the element's exit marked), the
+// chosen curve as the wizard's graph draws it (a line through the nine
+// points, "нет" as a gap), and the coil's dwell on its own axis. The curves
+// differ in colour and in the shape of their markers. A second project, when
+// given, is overlaid in the same colours, dashed. Used by the window and,
+// rendered into an image, by the report and the check sheet.
+#include <QChartView>
 #include <QImage>
 #include <QString>
 
-#include "bench/core/judge.h"
-#include "bench/core/report.h"
+#include "bench/core/bench_run.h"
 
 class QChart;
 
 namespace bench {
 
 // A new chart; the caller owns it. Points where the engine missed the curve's
-// choice are marked where the realised advance lies.
-QChart* BuildSweepChart(const SweepResult& sweep, const RoleTargets& targets, const QString& title,
-                        const std::vector<PointMiss>& misses = {});
+// choice are marked with a star where the realised advance lies.
+QChart* BuildSweepChart(const BenchRun& run, const QString& title, const BenchRun* compare = nullptr);
 
-// The chart rendered offscreen, for the PNG file.
-QImage RenderSweepChart(const SweepResult& sweep, const RoleTargets& targets, const QString& title,
-                        const std::vector<PointMiss>& misses = {}, QSize size = {1200, 800});
+// The chart rendered offscreen, for the PNG file and the check sheet.
+QImage RenderSweepChart(const BenchRun& run, const QString& title, const BenchRun* compare = nullptr,
+                        QSize size = {1200, 800});
+
+// A chart view that reports the speed and advance under the mouse.
+class SweepChartView : public QChartView {
+    Q_OBJECT
+public:
+    using QChartView::QChartView;
+
+signals:
+    // rpm and advance in degrees at the cursor; left is false when it left the plot area.
+    void Hovered(double rpm, double degrees, bool inside);
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+};
 
 }  // namespace bench

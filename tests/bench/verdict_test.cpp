@@ -155,5 +155,31 @@ TEST(SensorDelay, MakesEverySparkLaterByItsAngle)
     EXPECT_TRUE(Missed(verdict, CurveRole::Default, 6000));
 }
 
+// A passage whose measured index lies outside the table (a body edited so
+// that it reads another register, or a HEX that stores such a value) is a
+// named fault, never a read past the table.
+TEST(Verdict, AnIndexOutsideTheTableIsNamed)
+{
+    const TempDir dir;
+    MakeProject(dir.path());
+    const bench::BenchProject project = LoadMadeProject(dir.path());
+    bench::SpeedRow row;
+    row.rpm = 1000;
+    bench::PassageRecord p;
+    p.index = 242;
+    p.entryTick = 100;
+    p.exitTick = 263;
+    p.sparks = {10000};
+    p.sparkTicks = {263};
+    row.passages = {p};
+    bench::SweepResult sweep;
+    sweep.curves.push_back({CurveRole::Default, {row}});
+    const bench::Verdict verdict = bench::Judge(project.image, project.angleIndex, sweep);
+    const auto named = std::find_if(verdict.findings.begin(), verdict.findings.end(), [](const std::string& f) {
+        return f.find("индекс 242 вне таблицы") != std::string::npos;
+    });
+    EXPECT_NE(named, verdict.findings.end());
+}
+
 }  // namespace
 }  // namespace benchtest

@@ -1,0 +1,93 @@
+#include "bench/plot/check_sheet_document.h"
+
+#include <QBuffer>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QTextDocument>
+#include <QUrl>
+
+#include "bench/core/check_sheet.h"
+#include "bench/plot/sweep_chart.h"
+#include "platform/format.h"
+#include "platform/output_file.h"
+
+namespace bench {
+namespace {
+
+constexpr int kPdfResolution = 300;
+const QSize kPlotSize(1400, 900);
+
+QString Escaped(const std::string& text)
+{
+    return QString::fromStdString(text).toHtmlEscaped();
+}
+
+QString AdvanceCell(const SheetRow& row)
+{
+    if (!row.advance)
+        return QStringLiteral("нет искры");
+    const QString degrees = QString::fromStdString(platform::Format("%.1f", *row.advance));
+    return row.atExit ? degrees + QStringLiteral(" (при выходе элемента)") : degrees;
+}
+
+QString Html(const BenchProject& project, const BenchRun& run, const std::tm& date)
+{
+    QString html = QStringLiteral("<h2>Лист проверки зажигания стробоскопом</h2><table cellpadding='2'>");
+    for (const auto& [name, value] : RunFacts(project, run.settings, date))
+        html += QStringLiteral("<tr><td>%1:</td><td><b>%2</b></td></tr>").arg(Escaped(name), Escaped(value));
+    html += QStringLiteral("</table><p><img src='plot.png' width='640'></p>");
+    for (const SheetCurve& curve : CheckSheetCurves(run)) {
+        html += QStringLiteral("<h3>%1 — %2</h3>")
+                    .arg(QString::fromUtf8(CurveName(curve.role)), QString::fromUtf8(SelectState(curve.role)));
+        html += QStringLiteral(
+            "<table border='1' cellspacing='0' cellpadding='3'><tr><th>Обороты, об/мин</th>"
+            "<th>Метка кривой, °</th><th>УОЗ по стробоскопу, °</th><th>Накопление, мс</th></tr>");
+        for (const SheetRow& row : curve.rows) {
+            const QString dwell =
+                row.dwellMs ? QString::fromStdString(platform::Format("%.2f", *row.dwellMs)) : QString();
+            html += QStringLiteral(
+                        "<tr><td align='right'>%1</td><td align='right'>%2</td><td align='right'>%3</td>"
+                        "<td align='right'>%4</td></tr>")
+                        .arg(row.rpm)
+                        .arg(Escaped(row.label), AdvanceCell(row), dwell);
+        }
+        html += QStringLiteral("</table>");
+    }
+    html += QStringLiteral("<p>%1</p>").arg(QString::fromUtf8(kSheetNote));
+    return html;
+}
+
+}  // namespace
+
+void PrintCheckSheet(QPagedPaintDevice& device, const BenchProject& project, const BenchRun& run, const std::tm& date)
+{
+    device.setPageSize(QPageSize(QPageSize::A4));
+    device.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    QTextDocument document;
+    document.addResource(
+        QTextDocument::ImageResource, QUrl(QStringLiteral("plot.png")),
+        RenderSweepChart(run, QString::fromStdString(RunTitle(project, run.settings)), nullptr, kPlotSize));
+    document.setHtml(Html(project, run, date));
+    document.print(&device);
+}
+
+platform::Expected<void> WriteCheckSheetPdf(const std::filesystem::path& path, const BenchProject& project,
+                                            const BenchRun& run, const std::tm& date)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(kPdfResolution);
+        writer.setCreator(QStringLiteral("IgnitionBench"));
+        writer.setTitle(QStringLiteral("Лист проверки зажигания"));
+        PrintCheckSheet(writer, project, run, date);
+    }
+    platform::OutputFile file;
+    if (!file.Open(path.string()) || !file.Write(std::string_view(buffer.data().constData(), buffer.data().size())) ||
+        !file.Close())
+        return platform::Unexpected("не удалось записать лист проверки в " + path.string());
+    return {};
+}
+
+}  // namespace bench

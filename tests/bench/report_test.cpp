@@ -1,0 +1,273 @@
+// IgnitionBench --report as users run it on generated folders: exit codes,
+// the files it writes (both forms of the CSV read back, the plot, the check
+// sheet read back as text), the comparison of two projects, and the folder
+// it writes into treated as outside input (links and pipes in its files' place).
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <vector>
+
+#include "bench/core/curve_targets.h"
+#include "bench/core/sweep.h"
+#include "project/curves/angle_tables.h"
+#include "project/curves/table_builder.h"
+#include "tests/bench/project_maker.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_dir.h"
+
+using namespace project;
+
+namespace benchtest {
+namespace {
+
+test_support::CommandRun Bench(const std::string& arguments)
+{
+    return test_support::RunShellCommand(test_support::ShellQuoted(IGNITION_BENCH) + " " + arguments + " </dev/null");
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string Quoted(const std::filesystem::path& path)
+{
+    return test_support::ShellQuoted(path.string());
+}
+
+// The fields of a CSV line.
+std::vector<std::string> Fields(const std::string& line, char separator)
+{
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, separator))
+        fields.push_back(field);
+    return fields;
+}
+
+// The facts that head the Russian form, then an empty line and the header.
+constexpr std::size_t kRussianHeadLines = 6 + 1 + 1;
+
+TEST(BenchReport, PassesOnTheWizardsFolderAndWritesPlotAndTable)
+{
+    const TempDir dir;
+    const std::filesystem::path folder = dir.path() / "IGN_0001";
+    MakeProject(folder);
+    const test_support::CommandRun run = Bench("--report " + test_support::ShellQuoted(folder.string()));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Прошивка выполняет выбранные кривые"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Отклонение от меток"), std::string::npos);
+    const QImage plot(QString::fromStdString((folder / "BENCH.png").string()));
+    EXPECT_GE(plot.width(), 800);
+    const std::size_t speeds = bench::SweepSpeeds({}).size();
+    EXPECT_EQ(Lines(test_support::ReadWholeFile(folder / "BENCH.csv")).size(), kRussianHeadLines + 3 * speeds);
+}
+
+// Both forms of the CSV, read back: the Russian one opens in a Russian
+// spreadsheet (';', decimal comma, "нет", the facts first), the C form is the
+// plain one for programs; a prefix keeps a second run from overwriting the first.
+TEST(BenchReport, WritesTheCsvInBothFormsUnderItsPrefix)
+{
+    const TempDir dir;
+    const std::filesystem::path folder = dir.path() / "IGN_0007";
+    MakeProject(folder);
+    ASSERT_EQ(Bench("--report " + Quoted(folder) + " --step 4700").status, 0);
+    const test_support::CommandRun second =
+        Bench("--report " + Quoted(folder) + " --step 4700 --csv-c --output-prefix RUN2");
+    ASSERT_EQ(second.status, 0) << second.output;
+    ASSERT_TRUE(std::filesystem::exists(folder / "RUN2.png"));
+
+    const std::vector<std::string> russian = Lines(test_support::ReadWholeFile(folder / "BENCH.csv"));
+    ASSERT_GT(russian.size(), kRussianHeadLines);
+    EXPECT_EQ(russian[0], "\xEF\xBB\xBFПапка проекта;" + folder.string());
+    EXPECT_EQ(russian[3], "Цилиндров;4");
+    EXPECT_EQ(russian[4], "Задержка датчика, мкс;0");
+    EXPECT_EQ(russian[kRussianHeadLines - 1].rfind("Характеристика;Обороты, об/мин;", 0), 0u);
+    const std::vector<std::string> c = Lines(test_support::ReadWholeFile(folder / "RUN2.csv"));
+    ASSERT_EQ(c.size(), russian.size() - kRussianHeadLines + 1);
+    EXPECT_EQ(c[0].rfind("curve,rpm,index_low,", 0), 0u);
+
+    // Row by row the same figures, in each form's notation.
+    int points = 0, none = 0;
+    for (std::size_t i = 1; i < c.size(); ++i) {
+        const std::vector<std::string> plain = Fields(c[i], ',');
+        const std::vector<std::string> local = Fields(russian[kRussianHeadLines - 1 + i], ';');
+        ASSERT_EQ(plain.size(), local.size()) << c[i];
+        EXPECT_EQ(plain[1], local[1]);
+        for (const std::size_t column : {5u, 9u}) {  // mean advance, dwell
+            std::string comma = plain[column];
+            std::replace(comma.begin(), comma.end(), '.', ',');
+            EXPECT_EQ(local[column], comma) << c[i];
+        }
+        if (local[4] == "нет") {
+            EXPECT_EQ(plain[4], "");
+            ++none;
+        } else if (!local[4].empty()) {
+            EXPECT_NE(local[4].find(','), std::string::npos);
+            ++points;
+        }
+    }
+    EXPECT_EQ(points, 3 * 7);  // the default presets say "нет" at 8000 and 10000 rpm
+    EXPECT_EQ(none, 3 * 2);
+}
+
+TEST(BenchReport, OneWrongTableEntryFailsNamingTheSpeed)
+{
+    const TempDir dir;
+    MakeProject(dir.path());
+    picsim::ProgramWords image = picsim::ReadIntelHexFile(dir / "IGNITION.HEX").value();
+    const SparkTable table = *BuildSparkTable(DefaultCurves().curve1);
+    image[bench::TableAddress(bench::CurveRole::Curve1) + 1 + 54] =
+        static_cast<std::uint16_t>(0x3400 | (table[54] - 3));
+    std::ofstream(dir / "IGNITION.HEX", std::ios::binary) << IntelHexText(image);
+    const test_support::CommandRun run =
+        Bench("--report " + test_support::ShellQuoted(dir.path().string()) + " --step 500");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("Характеристика 1, 3000 об/мин: искра"), std::string::npos) << run.output;
+}
+
+// The sensor's delay makes every spark later; the tolerance decides whether
+// that still meets the labels.
+TEST(BenchReport, SensorDelayAndToleranceReachTheVerdict)
+{
+    const TempDir dir;
+    MakeProject(dir.path());
+    const std::string folder = "--report " + test_support::ShellQuoted(dir.path().string()) + " --step 4700";
+    const test_support::CommandRun late = Bench(folder + " --sensor-delay 400");
+    EXPECT_EQ(late.status, 1) << late.output;
+    EXPECT_NE(late.output.find("датчик с задержкой 400 мкс, допуск 2.0°"), std::string::npos) << late.output;
+    EXPECT_NE(late.output.find("ОШИБКА: Характеристика 2, 6000 об/мин: метка 45.0°"), std::string::npos) << late.output;
+    const test_support::CommandRun wide = Bench(folder + " --sensor-delay 400 --tolerance 19,5");
+    EXPECT_EQ(wide.status, 0) << wide.output;
+    EXPECT_NE(wide.output.find("не дальше 19.5° от метки"), std::string::npos) << wide.output;
+}
+
+TEST(BenchReport, BadArgumentsAndUnusableFoldersExitWithTwo)
+{
+    const TempDir dir;
+    MakeProject(dir.path());
+    std::filesystem::remove(dir / "IGNITION.HEX");
+    const struct {
+        std::string arguments;
+        const char* says;
+    } cases[] = {
+        {"--report", "нужна папка"},
+        {"--report . --cylinders 5", "2, 4, 6 или 8"},
+        {"--report . --step 0", "шаг"},
+        {"--report . --speed 3", "неизвестный параметр"},
+        {"--report . --tolerance -1", "допуск должен быть от 0 до 20°"},
+        {"--report . --tolerance два", "допуск"},
+        {"--report . --sensor-delay 1500", "задержка датчика должна быть от 0 до 1000 мкс"},
+        {"--report . --sensor-delay", "нужно значение"},
+        {"--report . --output-prefix ../BENCH", "простое имя"},
+        {"--report . --sheet sheet.txt", "PDF"},
+        {"--csv-c", "только с --report"},
+        {"--report " + test_support::ShellQuoted((dir.path() / "IGN_0404").string()), "не найдена"},
+        {"--report " + test_support::ShellQuoted(dir.path().string()), "IGNITION.HEX: файла нет"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const test_support::CommandRun run = Bench(c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    }
+}
+
+TEST(BenchReport, HelpPrintsTheUsage)
+{
+    const test_support::CommandRun run = Bench("--help");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* option :
+         {"--report", "--tolerance", "--sensor-delay", "--compare", "--sheet", "--csv-c", "--output-prefix"})
+        EXPECT_NE(run.output.find(option), std::string::npos) << option;
+}
+
+// Two projects side by side: every chosen point of both, and both drawn.
+TEST(BenchReport, ComparesTwoProjectsAtTheChosenPoints)
+{
+    const TempDir dir;
+    MakeProject(dir.path() / "IGN_0001");
+    MakeProject(dir.path() / "IGN_0002", DefaultSettings(),
+                {g_PresetAngleIndex[5], g_PresetAngleIndex[6], g_PresetAngleIndex[7]});
+    const test_support::CommandRun run = Bench("--report " + Quoted(dir.path() / "IGN_0001") +
+                                               " --step 4700 --compare " + Quoted(dir.path() / "IGN_0002"));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Сравнение: IGN_0001 и IGN_0002"), std::string::npos) << run.output;
+    // 7000 rpm on the default curves: 40.0 chosen in the first, 20.0 in the second.
+    const std::vector<std::string> lines = Lines(run.output);
+    const auto row = std::find_if(lines.begin(), lines.end(),
+                                  [](const std::string& line) { return line.find("   7000     40.0     20.0") == 0; });
+    EXPECT_NE(row, lines.end()) << run.output;
+}
+
+// The check sheet: A4 pages whose text holds each curve's table.
+TEST(BenchReport, WritesTheCheckSheetWithEachCurvesTable)
+{
+    const TempDir dir;
+    MakeProject(dir.path() / "IGN_0001");
+    const std::filesystem::path sheet = dir.path() / "лист.pdf";
+    const test_support::CommandRun run =
+        Bench("--report " + Quoted(dir.path() / "IGN_0001") + " --step 4700 --sheet " + Quoted(sheet));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const test_support::CommandRun text = test_support::RunShellCommand("pdftotext -layout " + Quoted(sheet) + " -");
+    ASSERT_EQ(text.status, 0) << text.output;
+    for (const char* heading : {"Характеристика по умолчанию — SELECT1 и SELECT2", "Характеристика 1 — SELECT1 замкнут",
+                                "Характеристика 2 — SELECT2 замкнут"})
+        EXPECT_NE(text.output.find(heading), std::string::npos) << heading << "\n" << text.output;
+    // Every 500 rpm from 1000 to 6000 in each table, and the nine points.
+    for (const int rpm : {1000, 1500, 2500, 5500, 6000, 7000, 8000, 10000}) {
+        std::size_t at = 0;
+        int found = 0;
+        const std::string cell = " " + std::to_string(rpm) + " ";
+        while ((at = text.output.find(cell, at)) != std::string::npos) {
+            ++found;
+            ++at;
+        }
+        EXPECT_GE(found, 3) << rpm;
+    }
+    EXPECT_NE(text.output.find("при выходе"), std::string::npos);
+}
+
+// The report's own files are written inside the folder and never through
+// what stands in their place: a link is refused (its target untouched), so is
+// a named pipe (without waiting on it), and a regular file is replaced whole.
+TEST(BenchReport, WritesOnlyItsOwnFilesInsideTheFolder)
+{
+    const TempDir dir;
+    const std::filesystem::path folder = dir.path() / "IGN_0001";
+    MakeProject(folder);
+    const std::string arguments = "--report " + Quoted(folder) + " --step 4700";
+    const std::filesystem::path outside = dir.path() / "bashrc";
+    std::ofstream(outside) << "мой файл";
+    std::filesystem::create_symlink(outside, folder / "BENCH.csv");
+    const test_support::CommandRun linked = Bench(arguments);
+    EXPECT_EQ(linked.status, 2) << linked.output;
+    EXPECT_NE(linked.output.find("«BENCH.csv»"), std::string::npos) << linked.output;
+    EXPECT_EQ(test_support::ReadWholeFile(outside), "мой файл");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "BENCH.csv"));
+
+    std::filesystem::remove(folder / "BENCH.csv");
+    ASSERT_EQ(::mkfifo((folder / "BENCH.png").c_str(), 0644), 0);
+    const test_support::CommandRun piped = Bench(arguments);
+    EXPECT_EQ(piped.status, 2) << piped.output;
+    EXPECT_NE(piped.output.find("«BENCH.png»"), std::string::npos) << piped.output;
+
+    std::filesystem::remove(folder / "BENCH.png");
+    std::ofstream(folder / "BENCH.csv") << "старое";
+    ASSERT_EQ(Bench(arguments).status, 0);
+    EXPECT_NE(test_support::ReadWholeFile(folder / "BENCH.csv"), "старое");
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+}
+
+}  // namespace
+}  // namespace benchtest
