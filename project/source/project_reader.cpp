@@ -5,11 +5,11 @@
 #include <charconv>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <span>
 #include <vector>
 
 #include "platform/cp1251.h"
+#include "platform/input_file.h"
 #include "project/curves/curve_labels.h"
 #include "project/source/settings_summary.h"
 #include "project/source/source_writer.h"
@@ -333,18 +333,11 @@ ProjectReading Failure(const std::string& name) noexcept
 
 std::string ReadProjectFileBytes(const std::filesystem::path& file, std::string& bytes)
 {
-    std::error_code error;
-    if (!fs::is_regular_file(file, error))
-        return "это не обычный файл";
-    const std::uintmax_t size = fs::file_size(file, error);
-    if (error)
-        return "файл не удаётся прочитать";
-    if (size > kProjectSourceSizeLimit)
-        return "файл слишком велик для файла проекта мастера";
-    std::ifstream in(file, std::ios::binary);
-    bytes.resize(size);
-    if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(size)))
-        return "файл не удаётся прочитать";
+    platform::Expected<std::string> read =
+        platform::ReadSmallFile(file, kProjectSourceSizeLimit, "файл слишком велик для файла проекта мастера");
+    if (!read)
+        return read.error();
+    bytes = std::move(*read);
     return {};
 }
 
