@@ -1,7 +1,7 @@
 #pragma once
 // The curve page's one rule: a speed point set to "нет" (no timed spark)
-// forces every faster point to "нет" too, because the firmware's timing table
-// has no timed spark beyond that speed once it has none.
+// forces every faster point to "нет" too. The page and a curve loaded from a
+// file both apply it from here.
 #include <array>
 
 #include "project/curves/curve_state.h"
