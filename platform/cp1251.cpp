@@ -124,6 +124,16 @@ Cp1251Result Cp1251ToUtf8(std::string_view cp1251)
     return result;
 }
 
+std::optional<std::size_t> Utf8ErrorOffset(std::string_view text)
+{
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t start = pos;
+        if (!DecodeUtf8(text, pos))
+            return start;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::size_t> Cp1251Width(std::string_view utf8)
 {
     std::size_t count = 0;

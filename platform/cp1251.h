@@ -21,6 +21,11 @@ Cp1251Result Utf8ToCp1251(std::string_view utf8);
 // U+0098 as it does on Windows.
 Cp1251Result Cp1251ToUtf8(std::string_view cp1251);
 
+// Offset of the first byte at which `text` stops being well-formed UTF-8
+// (overlong forms, surrogates and cut-off sequences included); nothing when
+// all of it is.
+std::optional<std::size_t> Utf8ErrorOffset(std::string_view text);
+
 // Number of cp1251 characters in a UTF-8 text (one per code point); used
 // wherever columns and widths are counted. Empty for malformed UTF-8.
 std::optional<std::size_t> Cp1251Width(std::string_view utf8);

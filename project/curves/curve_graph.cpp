@@ -1,9 +1,9 @@
 #include "project/curves/curve_graph.h"
 
 #include <charconv>
-#include <cstring>
 
 #include "project/curves/angle_tables.h"
+#include "project/curves/none_rule.h"
 
 namespace project {
 
@@ -33,16 +33,14 @@ constexpr double kDegreesPerPercent = 0.53;
 // 20, 30 and 40 degrees on that scale.
 constexpr std::array<float, kGridRowCount> kGridPercent = {5.6603775f, 24.528301f, 43.396225f, 62.264153f, 81.13207f};
 
-// The numeric value of an angle label: a decimal number with an optional
-// minus sign, read the same whatever the locale.
-double AngleOfLabel(const char* label)
+}  // namespace
+
+double AngleOfLabel(std::string_view label)
 {
     double value = 0.0;
-    std::from_chars(label, label + std::strlen(label), value);
+    std::from_chars(label.data(), label.data() + label.size(), value);
     return value;
 }
-
-}  // namespace
 
 GraphAngles CurveGraphAngles(const std::array<int, kSpeedPointCount>& angleIndex)
 {
@@ -50,9 +48,7 @@ GraphAngles CurveGraphAngles(const std::array<int, kSpeedPointCount>& angleIndex
     angles[0] = kStartAngle;
     for (int p = 0; p < kSpeedPointCount; ++p) {
         const int option = angleIndex[p];
-        // "нет" is the one option with spark value 0 (option 0 from 5000 rpm on).
-        const bool none = g_SpeedPoints[p].values[option] == 0;
-        angles[p + 1] = none ? kNoAngle : AngleOfLabel(g_SpeedPoints[p].labels[option]);
+        angles[p + 1] = IsNoneOption(p, option) ? kNoAngle : AngleOfLabel(g_SpeedPoints[p].labels[option]);
     }
     return angles;
 }

@@ -6,6 +6,7 @@
 // whatever size the dialog font gives the controls and its columns stay above
 // the speed labels.
 #include <array>
+#include <string_view>
 
 #include "platform/dialog_template.h"
 #include "project/curves/curve_state.h"
@@ -23,6 +24,10 @@ constexpr double kNoAngle = 999.0;
 
 // Grid rows are drawn at 0, 10, 20, 30 and 40 degrees.
 constexpr int kGridRowCount = 5;
+
+// The numeric value of an angle label: a decimal number with an optional
+// minus sign, read the same whatever the locale.
+double AngleOfLabel(std::string_view label);
 
 // The graph points of a curve given by its option indexes (1000 rpm first):
 // the start point, then each point's label as a number, or kNoAngle for "нет".

@@ -5,11 +5,11 @@
 #include <charconv>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <span>
 #include <vector>
 
 #include "platform/cp1251.h"
+#include "platform/input_file.h"
 #include "project/curves/curve_labels.h"
 #include "project/source/settings_summary.h"
 #include "project/source/source_writer.h"
@@ -333,19 +333,7 @@ ProjectReading Failure(const std::string& name) noexcept
 
 platform::Expected<std::string> ReadProjectFileBytes(const std::filesystem::path& file)
 {
-    std::error_code error;
-    if (!fs::is_regular_file(file, error))
-        return platform::Unexpected("это не обычный файл");
-    const std::uintmax_t size = fs::file_size(file, error);
-    if (error)
-        return platform::Unexpected("файл не удаётся прочитать");
-    if (size > kProjectSourceSizeLimit)
-        return platform::Unexpected("файл слишком велик для файла проекта мастера");
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes(size, '\0');
-    if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(size)))
-        return platform::Unexpected("файл не удаётся прочитать");
-    return bytes;
+    return platform::ReadSmallFile(file, kProjectSourceSizeLimit, "файл слишком велик для файла проекта мастера");
 }
 
 ProjectReading ReadProjectChoices(std::string_view sourceBytes, const std::string& fileName)

@@ -63,3 +63,23 @@ TEST(Cp1251, WidthCountsCharactersNotBytes)
     EXPECT_EQ(platform::Cp1251Width(""), 0u);
     EXPECT_FALSE(platform::Cp1251Width("\xFF").has_value());
 }
+
+TEST(Cp1251, Utf8CheckFindsTheFirstMalformedByteAndTakesWhatCp1251CannotHold)
+{
+    const struct {
+        std::string input;
+        std::optional<std::size_t> offset;  // empty: well-formed
+    } cases[] = {
+        {"", std::nullopt},
+        {"нет;3,3", std::nullopt},
+        {"ab\xC3\xA9", std::nullopt},         // é: UTF-8, though not cp1251
+        {"x\xF0\x9F\x94\xA5", std::nullopt},  // an emoji
+        {"\xED\xE5\xF2", 0},                  // "нет" in cp1251
+        {"ok\xD0", 2},                        // cut-off sequence
+        {"\xC0\x80", 0},                      // overlong NUL
+        {"\xED\xA0\x80", 0},                  // a surrogate
+        {"abc\x80", 3},                       // a stray continuation byte
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::Utf8ErrorOffset(c.input), c.offset) << c.input;
+}

@@ -2,11 +2,16 @@
 #include <QImage>
 #include <QLabel>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
 #include <vector>
 
 #include "platform/widgets/dialog_builder.h"
 #include "project/curves/angle_tables.h"
 #include "project/curves/table_builder.h"
+#include "project/source/source_writer.h"
+#include "tests/support/temp_dir.h"
 #include "tests/wizard/wizard_fixture.h"
 #include "wizard/pages/curve_page.h"
 
@@ -398,4 +403,241 @@ TEST_F(CurvePage, TheDrawnGridColumnsStandAboveTheSpeedLabelsOnThePage)
     std::array<double, kPoints> columns{};
     std::copy(drawn.begin(), drawn.end(), columns.begin());
     ExpectColumnsAboveLabels(columns, labels);
+}
+
+namespace {
+
+// A control's name for the failure messages: its id, or its text.
+QString ControlName(const QWidget* control)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(control))
+        return label->text();
+    return control->objectName();
+}
+
+}  // namespace
+
+TEST_F(CurvePage, EveryControlFitsOnThePageAndNoTwoOverlap)
+{
+    for (const CPage4* page : {frame->m_pPageCurveDefault, frame->m_pPageCurve1, frame->m_pPageCurve2}) {
+        SCOPED_TRACE(page->m_strCaption);
+        // The graph's frame counts by the area the graph is drawn in: the
+        // angle lists stand in the frame's margin above its line.
+        const QWidget* graphFrame = page->Item<QWidget>(kGraph);
+        const QRect g = graphFrame->geometry();
+        const CurveGraph graph(g.x(), g.y(), g.width(), g.height(), platform::DialogUnitsOf(page->font()));
+        std::vector<std::pair<const QWidget*, QRect>> placed;
+        for (const QWidget* control : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            EXPECT_TRUE(page->rect().contains(control->geometry())) << ControlName(control).toStdString();
+            placed.emplace_back(control, control == graphFrame ? QRect(QPoint(graph.Left(), graph.Top()),
+                                                                       QPoint(graph.Right(), graph.Bottom()))
+                                                               : control->geometry());
+        }
+        ASSERT_EQ(placed.size(), CurvePageTemplate().controls.size());
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            for (std::size_t j = i + 1; j < placed.size(); ++j)
+                EXPECT_FALSE(placed[i].second.intersects(placed[j].second))
+                    << ControlName(placed[i].first).toStdString() << " and "
+                    << ControlName(placed[j].first).toStdString();
+        // Every text shows whole: a button's with its margins, a static
+        // text's within its lines.
+        for (const QPushButton* button : page->findChildren<QPushButton*>()) {
+            EXPECT_LE(button->sizeHint().width(), button->width()) << button->text().toStdString();
+            EXPECT_LE(button->sizeHint().height(), button->height()) << button->text().toStdString();
+        }
+        for (const QLabel* label : page->findChildren<QLabel*>()) {
+            const QRect needed =
+                label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 1000), Qt::TextWordWrap, label->text());
+            EXPECT_LE(needed.width(), label->width()) << label->text().toStdString();
+            EXPECT_LE(needed.height(), label->height()) << label->text().toStdString();
+        }
+    }
+}
+
+namespace {
+
+constexpr int kSave = CPage4::kIdSaveCurve, kLoad = CPage4::kIdLoadCurve;
+
+// What a curve page shows: the preset, the nine lists and the graph.
+struct Shown {
+    int preset;
+    std::array<int, kPoints> angles;
+    Enabled enabled;
+    GraphAngles graph;
+
+    bool operator==(const Shown&) const = default;
+};
+
+void PrintTo(const Shown& shown, std::ostream* out)
+{
+    *out << "preset " << shown.preset << ", options";
+    for (int p = 0; p < kPoints; ++p)
+        *out << ' ' << shown.angles[p] << (shown.enabled[p] ? "" : " (off)");
+}
+
+std::string CurveFileOf(const Labels& angles)
+{
+    std::string file = "об/мин;УОЗ\r\n";
+    for (int p = 0; p < kPoints; ++p)
+        file += std::to_string(g_SpeedPoints[p].rpm) + ";" + angles[p] + "\r\n";
+    return file;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+}  // namespace
+
+class CurveFiles : public CurvePage {
+protected:
+    CPage4* Page(int role) const
+    {
+        return static_cast<CPage4*>(frame->m_apPages[CMasterDlg::kPageCurveDefault + role]);
+    }
+    Shown ShownOn(const CPage4* page) const
+    {
+        Shown shown{Preset(page)->currentIndex(), {}, {}, page->m_dAngle};
+        for (int p = 0; p < kPoints; ++p) {
+            shown.angles[p] = Angle(page, p)->currentIndex();
+            shown.enabled[p] = Angle(page, p)->isEnabled();
+        }
+        return shown;
+    }
+    // Shows the page and presses one of its file buttons, the chooser
+    // answering with `path` (nothing: the user cancelled).
+    void Press(int role, int button, std::optional<std::string> path)
+    {
+        ShowPage(CMasterDlg::kPageCurveDefault + role);
+        curveFiles.answer = std::move(path);
+        QTest::mouseClick(Page(role)->Item<QPushButton>(button), Qt::LeftButton);
+    }
+
+    TempDir dir;
+};
+
+TEST_F(CurveFiles, EveryPresetSavedAndLoadedIntoEachCurvePageShowsAsWhenChosenThere)
+{
+    for (int preset = 0; preset < kPresetCount; ++preset) {
+        SCOPED_TRACE(g_strPresetNames[preset]);
+        const std::string file = dir / ("preset " + std::to_string(preset + 1) + ".csv");
+        const int from = preset % 3;
+        ShowPage(CMasterDlg::kPageCurveDefault + from);
+        Choose(Preset(Page(from)), preset);
+        Press(from, kSave, file);
+        for (int role = 0; role < 3; ++role) {
+            SCOPED_TRACE(Page(role)->m_strCaption);
+            ShowPage(CMasterDlg::kPageCurveDefault + role);
+            Choose(Preset(Page(role)), preset);
+            const Shown chosen = ShownOn(Page(role));
+            Choose(Preset(Page(role)), (preset + 3) % kPresetCount);
+            Press(role, kLoad, file);
+            EXPECT_EQ(ShownOn(Page(role)), chosen);
+        }
+    }
+    EXPECT_EQ(curveFiles.asked, kPresetCount * 4);
+    EXPECT_TRUE(boxes.calls.empty());
+}
+
+TEST_F(CurveFiles, LoadingShowsTheNearestOptionsAsAChoiceDoesAndListsEveryChangeInOneMessage)
+{
+    const std::string file = dir / "curve.csv";
+    WriteFile(file, CurveFileOf({"3,45", "19,9", "30,5", "35,1", "нет", "31", "нет", "20", "нет"}));
+    // The page holds a curve of its own, chosen by hand after a preset.
+    ShowDefaultCurve();
+    CPage4* page = DefaultCurve();
+    ChoosePreset(kIzh);
+    Choose(Angle(page, 0), 0);
+    Press(0, kLoad, file);
+
+    const Labels taken = {"3.3", "20.2", "30.5", "35.1", "нет", "нет", "нет", "нет", "нет"};
+    ExpectPoints(page, taken, {true, true, true, true, true, false, false, false, false});
+    // Not a preset's curve: the preset list stays as it was, as after a choice by hand.
+    EXPECT_EQ(Preset(page)->currentText(), QString::fromUtf8(kIzh.name));
+    EXPECT_EQ(page->m_dAngle, CurveGraphAngles(ShownOn(page).angles));
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    const platform::MessageBoxCall& box = boxes.calls.front();
+    EXPECT_EQ(box.caption, page->m_strCaption);
+    EXPECT_EQ(box.style, platform::kMbOk);
+    for (const char* change :
+         {"1000 об/мин: 3.45 → 3.3", "2000 об/мин: 19.9 → 20.2", "6000 об/мин: 31 → нет", "8000 об/мин: 20 → нет"})
+        EXPECT_NE(box.text.find(change), std::string::npos) << change << " in " << box.text;
+    for (const char* same : {"\n3000", "\n4000", "\n5000", "\n7000", "\n10000"})
+        EXPECT_EQ(box.text.find(same), std::string::npos) << same << " in " << box.text;
+    // Nothing is stored before Next.
+    EXPECT_TRUE(page->m_strTable.empty());
+}
+
+TEST_F(CurveFiles, AFileThatIsNotACurveChangesNothingAndItsMessageNamesTheFileAndTheLine)
+{
+    const std::string wrongSpeed = dir / "wrong speed.csv", binary = dir / "picture.csv";
+    WriteFile(wrongSpeed,
+              CurveFileOf({"3,3", "19,5", "30,5", "35,1", "38,2", "40,7", "40,0", "нет", "нет"}) + "12000;нет\r\n");
+    WriteFile(binary, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    struct Case {
+        std::string file;
+        const char* where;  // how the message names the line, if it names one
+    };
+    const Case cases[] = {{dir / "missing.csv", ""}, {wrongSpeed, "строка 11:"}, {binary, "строка 2: двоичные"}};
+    CPage4* page = Page(1);
+    ShowPage(CMasterDlg::kPageCurve1);
+    Choose(Angle(page, 4), 0);
+    const Shown before = ShownOn(page);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        boxes.calls.clear();
+        Press(1, kLoad, c.file);
+        EXPECT_EQ(ShownOn(page), before);
+        ASSERT_EQ(boxes.calls.size(), 1u);
+        const platform::MessageBoxCall& box = boxes.calls.front();
+        EXPECT_EQ(box.caption, "Ошибка");
+        EXPECT_EQ(box.style, platform::kMbIconStop);
+        EXPECT_NE(box.text.find("«" + c.file + "»"), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find(c.where), std::string::npos) << box.text;
+    }
+}
+
+TEST_F(CurveFiles, ACancelledDialogDoesNothingAndAFileThatCannotBeMadeIsReported)
+{
+    const Shown before = ShownOn(Page(2));
+    Press(2, kSave, std::nullopt);
+    Press(2, kLoad, std::nullopt);
+    EXPECT_EQ(curveFiles.asked, 2);
+    EXPECT_EQ(ShownOn(Page(2)), before);
+    EXPECT_TRUE(boxes.calls.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+    const std::string nowhere = dir / "no folder/curve.csv";
+    Press(2, kSave, nowhere);
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(boxes.calls.front().caption, "Ошибка");
+    EXPECT_EQ(boxes.calls.front().style, platform::kMbIconStop);
+    EXPECT_NE(boxes.calls.front().text.find("«" + nowhere + "»"), std::string::npos) << boxes.calls.front().text;
+}
+
+TEST_F(CurveFiles, ALoadedCurveLeftAsItIsWritesTheSameSourceAsTheSameCurveChosenByHand)
+{
+    const std::string file = dir / "curve.csv";
+    WriteFile(file, CurveFileOf({"5", "17", "24,4", "30", "33,3", "36", "нет", "40", "нет"}));
+    std::tm when{};
+    when.tm_year = 2024 - 1900;
+    when.tm_mday = 1;
+    const auto source = [&] {
+        ShowPage(CMasterDlg::kPageFunctions);  // Next on each curve page stores it
+        return BuildIgnitionSource(app->WizardSettings, frame->Curves(), when).text;
+    };
+    Press(0, kLoad, file);
+    ASSERT_EQ(boxes.calls.size(), 1u);  // the lists lack some of the angles
+    std::array<int, kPoints> loaded = ShownOn(DefaultCurve()).angles;
+    const std::string fromFile = source();
+
+    // The same options chosen one by one, from the preset the page starts with.
+    ShowDefaultCurve();
+    ChoosePreset(kOpposed2);
+    for (int p = 0; p < kPoints; ++p)
+        if (Angle(DefaultCurve(), p)->currentIndex() != loaded[p])
+            Choose(Angle(DefaultCurve(), p), loaded[p]);
+    EXPECT_EQ(ShownOn(DefaultCurve()).angles, loaded);
+    EXPECT_EQ(source(), fromFile);
 }

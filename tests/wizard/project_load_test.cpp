@@ -279,7 +279,8 @@ TEST(ProjectOnCommandLine, StartsWithTheProjectLoadedOrWithTheMessage)
         SCOPED_TRACE(c.path);
         MessageBoxRecorder boxes;
         FakeProjectChooser chooser;
-        CMasterApp app("project_load_tests", chooser);
+        FakeCurveFileChooser curveFiles;
+        CMasterApp app("project_load_tests", chooser, curveFiles);
         int page = -1;
         std::int32_t mcu = -1;
         bool shown = false;

@@ -10,6 +10,7 @@
 #include "tests/support/message_box_recorder.h"
 #include "wizard/app/master_app.h"
 #include "wizard/app/master_dlg.h"
+#include "wizard/pages/curve_file_chooser.h"
 #include "wizard/pages/project_chooser.h"
 
 // Answers the welcome page's question for an earlier project with `answer`
@@ -27,11 +28,30 @@ public:
     int asked = 0;
 };
 
+// Answers a curve page's question for a file with `answer`, whether the page
+// saves or loads, and counts the questions.
+class FakeCurveFileChooser : public CurveFileChooser {
+public:
+    std::optional<std::string> ChooseFileToSave(QWidget* owner) override { return Answer(owner); }
+    std::optional<std::string> ChooseFileToLoad(QWidget* owner) override { return Answer(owner); }
+
+    std::optional<std::string> answer;
+    int asked = 0;
+
+private:
+    std::optional<std::string> Answer(QWidget* owner)
+    {
+        (void)owner;
+        ++asked;
+        return answer;
+    }
+};
+
 class WizardFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app = std::make_unique<CMasterApp>("wizard_tests", chooser);
+        app = std::make_unique<CMasterApp>("wizard_tests", chooser, curveFiles);
         frame = app->CreateFrame();
         frame->show();
         QApplication::processEvents();
@@ -56,6 +76,7 @@ protected:
 
     MessageBoxRecorder boxes;
     FakeProjectChooser chooser;
+    FakeCurveFileChooser curveFiles;
     std::unique_ptr<CMasterApp> app;
     CMasterDlg* frame = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "calculator/app/curve_wizard_dlg.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/translations.h"
+#include "wizard/app/curve_file_dialog.h"
 #include "wizard/app/master_app.h"
 #include "wizard/app/master_dlg.h"
 #include "wizard/app/project_file_dialog.h"
@@ -24,8 +25,9 @@ namespace {
 // what a user who accepted every default would see.
 void RenderWizard(const QDir& out)
 {
-    ProjectFileDialog chooser;  // never asked: nothing presses the load button
-    CMasterApp app("render_windows", chooser);
+    ProjectFileDialog chooser;   // never asked: nothing presses the load button
+    CurveFileDialog curveFiles;  // never asked: nothing presses the file buttons
+    CMasterApp app("render_windows", chooser, curveFiles);
     CMasterDlg* frame = app.CreateFrame();
     frame->show();
     for (int page = 0; page < CMasterDlg::kPageCount; ++page) {

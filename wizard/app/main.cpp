@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "platform/widgets/translations.h"
+#include "wizard/app/curve_file_dialog.h"
 #include "wizard/app/master_app.h"
 #include "wizard/app/project_file_dialog.h"
 
@@ -15,8 +16,9 @@ int main(int argc, char* argv[])
     platform::LoadToolkitTranslations();
 
     ProjectFileDialog chooser;
+    CurveFileDialog curveFiles;
     // The guard and the window are named after the executable, as started.
-    CMasterApp app(std::filesystem::path(argc > 0 ? argv[0] : "Flintara").stem().string(), chooser);
+    CMasterApp app(std::filesystem::path(argc > 0 ? argv[0] : "Flintara").stem().string(), chooser, curveFiles);
     app.InitInstance(argc > 1 ? argv[1] : "");
     return 0;
 }

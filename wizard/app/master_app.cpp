@@ -10,8 +10,8 @@
 
 using namespace project;
 
-CMasterApp::CMasterApp(std::string programName, ProjectChooser& chooser)
-    : m_strAppName(std::move(programName)), m_chooser(chooser)
+CMasterApp::CMasterApp(std::string programName, ProjectChooser& chooser, CurveFileChooser& curveFiles)
+    : m_strAppName(std::move(programName)), m_chooser(chooser), m_curveFiles(curveFiles)
 {
     // The pictures live in this static library; registering them here keeps
     // the linker from dropping them.
@@ -41,7 +41,7 @@ bool CMasterApp::InitInstance(const std::string& startProject)
 
 CMasterDlg* CMasterApp::CreateFrame()
 {
-    m_pMasterDlg = new CMasterDlg(WizardSettings, m_chooser);
+    m_pMasterDlg = new CMasterDlg(WizardSettings, m_chooser, m_curveFiles);
     m_pMasterDlg->Create();
     return m_pMasterDlg;
 }

@@ -7,6 +7,7 @@
 #include "project/settings/wizard_settings.h"
 
 class CMasterDlg;
+class CurveFileChooser;
 class ProjectChooser;
 class QEvent;
 
@@ -14,8 +15,9 @@ class CMasterApp : public QObject {
     Q_OBJECT
 public:
     // programName is the executable's file name without folder or extension;
-    // chooser asks the user for an earlier project on the welcome page.
-    CMasterApp(std::string programName, ProjectChooser& chooser);
+    // chooser asks the user for an earlier project on the welcome page,
+    // curveFiles for the files of the curve pages.
+    CMasterApp(std::string programName, ProjectChooser& chooser, CurveFileChooser& curveFiles);
     ~CMasterApp() override;
 
     // Runs the whole program, starting with the project in startProject (a
@@ -41,4 +43,5 @@ protected:
 private:
     std::string m_strAppName;
     ProjectChooser& m_chooser;
+    CurveFileChooser& m_curveFiles;
 };

@@ -38,8 +38,8 @@ const CurveRole kCurveRoles[3] = {
 
 }  // namespace
 
-CMasterDlg::CMasterDlg(WizardSettings& settings, ProjectChooser& chooser)
-    : CDialog(kFrameTemplate), m_settings(settings), m_chooser(chooser)
+CMasterDlg::CMasterDlg(WizardSettings& settings, ProjectChooser& chooser, CurveFileChooser& curveFiles)
+    : CDialog(kFrameTemplate), m_settings(settings), m_chooser(chooser), m_curveFiles(curveFiles)
 {
     setWindowIcon(QIcon(platform::BitmapResource(128)));
 }
@@ -84,7 +84,7 @@ bool CMasterDlg::OnInitDialog()
 
 CPage4* CMasterDlg::CreateCurvePage(int role)
 {
-    auto* page = new CPage4(*this);
+    auto* page = new CPage4(*this, m_curveFiles);
     page->m_strCaption = kCurveRoles[role].caption;
     page->m_strDescription = kCurveRoles[role].description;
     page->m_nInitialPreset = kCurveRoles[role].initialPreset;

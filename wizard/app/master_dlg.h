@@ -8,6 +8,7 @@
 
 #include "platform/widgets/dialog.h"
 #include "platform/widgets/property_page.h"
+#include "wizard/pages/curve_file_chooser.h"
 #include "wizard/pages/curve_page.h"
 #include "wizard/pages/functions_page.h"
 #include "wizard/pages/project_chooser.h"
@@ -40,8 +41,9 @@ public:
     static constexpr int kIdSeparator = 1011;
 
     // The pages read and write the settings record of the run through the
-    // frame; the welcome page asks the chooser for an earlier project.
-    CMasterDlg(project::WizardSettings& settings, ProjectChooser& chooser);
+    // frame; the welcome page asks the chooser for an earlier project, the
+    // curve pages ask curveFiles for their files.
+    CMasterDlg(project::WizardSettings& settings, ProjectChooser& chooser, CurveFileChooser& curveFiles);
 
     void GoBack() override;
     void GoNext() override;
@@ -81,4 +83,5 @@ private:
 
     project::WizardSettings& m_settings;
     ProjectChooser& m_chooser;
+    CurveFileChooser& m_curveFiles;
 };

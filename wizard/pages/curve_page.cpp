@@ -1,10 +1,15 @@
 #include "wizard/pages/curve_page.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QPainter>
 
 #include "platform/widgets/dialog_builder.h"
+#include "platform/widgets/message_box.h"
 #include "project/curves/angle_tables.h"
+#include "project/curves/curve_file.h"
+#include "project/curves/nearest_options.h"
+#include "project/curves/none_rule.h"
 #include "project/curves/table_builder.h"
 
 using namespace project;
@@ -14,10 +19,6 @@ using platform::ControlTemplate;
 using platform::DialogTemplate;
 
 namespace {
-
-// The first speed point that offers "нет" (5000 rpm); only the points after it
-// are ever disabled.
-constexpr int kFirstPointWithNone = 4;
 
 constexpr std::uint32_t kListStyle = platform::kVScroll | platform::kTabStop;
 
@@ -46,10 +47,12 @@ constexpr SpeedLabel kSpeedLabels[] = {{46, 17, "1000"},   {78, 17, "2000"},   {
 DialogTemplate CurvePageTemplate()
 {
     constexpr int kIdPreset = CPage4::kIdPreset, kIdInfo = CPage4::kIdInfo, kIdFirstAngle = CPage4::kIdFirstAngle,
-                  kIdGraph = CPage4::kIdGraph;
+                  kIdGraph = CPage4::kIdGraph, kIdSaveCurve = CPage4::kIdSaveCurve, kIdLoadCurve = CPage4::kIdLoadCurve;
     // clang-format off
     DialogTemplate page{200, 368, 170, "", {
-        {kIdPreset, ControlKind::DropDownList, {7, 10, 196, 80}, "", kListStyle},
+        {kIdPreset, ControlKind::DropDownList, {7, 3, 196, 80}, "", kListStyle},
+        {kIdSaveCurve, ControlKind::PushButton, {7, 17, 96, 14}, "Сохранить кривую…", platform::kTabStop},
+        {kIdLoadCurve, ControlKind::PushButton, {107, 17, 96, 14}, "Загрузить кривую…", platform::kTabStop},
         {kIdInfo, ControlKind::StaticText, {220, 4, 146, 24}, "Описание"},
         {platform::kNoId, ControlKind::StaticText, {6, 35, 17, 8}, "УОЗ"},
     }};
@@ -73,7 +76,10 @@ constexpr int kCurvePenWidth = 2;
 
 }  // namespace
 
-CPage4::CPage4(WizardFrame& frame) : CWizardPage(frame, CurvePageTemplate(), MiddlePageState("")) {}
+CPage4::CPage4(WizardFrame& frame, CurveFileChooser& files)
+    : CWizardPage(frame, CurvePageTemplate(), MiddlePageState("")), m_files(files)
+{
+}
 
 bool CPage4::OnInitDialog()
 {
@@ -100,6 +106,14 @@ bool CPage4::OnInitDialog()
     for (QComboBox* angle : m_cbAngle)
         connect(angle, &QComboBox::activated, this, &CPage4::OnAngleChange);
     connect(m_cbPreset, &QComboBox::activated, this, &CPage4::OnPresetChange);
+    connect(Item<QAbstractButton>(kIdSaveCurve), &QAbstractButton::clicked, this, [this] {
+        if (const std::optional<std::string> path = m_files.ChooseFileToSave(this))
+            SaveCurve(*path);
+    });
+    connect(Item<QAbstractButton>(kIdLoadCurve), &QAbstractButton::clicked, this, [this] {
+        if (const std::optional<std::string> path = m_files.ChooseFileToLoad(this))
+            LoadCurve(*path);
+    });
     m_ctlGraph->installEventFilter(this);
     return true;
 }
@@ -110,20 +124,22 @@ void CPage4::ApplyPreset(int preset)
         m_cbAngle[p]->setCurrentIndex(g_PresetAngleIndex[preset][p]);
 }
 
-void CPage4::UpdateCurve()
+std::array<int, kSpeedPointCount> CPage4::ShownAngles() const
 {
-    // Each step reads the selection the previous one left, so one "нет"
-    // reaches every faster point.
-    for (int p = kFirstPointWithNone; p + 1 < kSpeedPointCount; ++p) {
-        QComboBox* faster = m_cbAngle[p + 1];
-        const bool none = m_cbAngle[p]->currentIndex() == 0;
-        if (none)
-            faster->setCurrentIndex(0);
-        faster->setEnabled(!none);
-    }
     std::array<int, kSpeedPointCount> shown{};
     for (int p = 0; p < kSpeedPointCount; ++p)
         shown[p] = m_cbAngle[p]->currentIndex();
+    return shown;
+}
+
+void CPage4::UpdateCurve()
+{
+    const std::array<int, kSpeedPointCount> shown = WithNoneRule(ShownAngles());
+    // A point after a "нет" point shows "нет" and cannot be changed.
+    for (int p = 0; p < kSpeedPointCount; ++p) {
+        m_cbAngle[p]->setCurrentIndex(shown[p]);
+        m_cbAngle[p]->setEnabled(p == 0 || !IsNoneOption(p - 1, shown[p - 1]));
+    }
     m_dAngle = CurveGraphAngles(shown);
 }
 
@@ -133,6 +149,25 @@ void CPage4::ShowCurve(const CurveState& curve)
     for (int p = 0; p < kSpeedPointCount; ++p)
         m_cbAngle[p]->setCurrentIndex(curve.m_nAngleIndex[p]);
     OnAngleChange();
+}
+
+void CPage4::SaveCurve(const std::string& path)
+{
+    if (const platform::Expected<void> saved = WriteCurveFile(path, ShownAngles()); !saved)
+        platform::MessageBox(this, saved.error(), "Ошибка", platform::kMbIconStop);
+}
+
+void CPage4::LoadCurve(const std::string& path)
+{
+    const platform::Expected<AskedCurve> asked = ReadCurveFile(path);
+    if (!asked) {
+        platform::MessageBox(this, asked.error(), "Ошибка", platform::kMbIconStop);
+        return;
+    }
+    const TakenCurve taken = TakeNearestOptions(*asked);
+    ShowCurve({taken.preset.value_or(m_cbPreset->currentIndex()), taken.angleIndex, {}});
+    if (!taken.changes.empty())
+        platform::MessageBox(this, CurveChangesMessage(path, taken.changes), m_strCaption, platform::kMbOk);
 }
 
 void CPage4::OnAngleChange()

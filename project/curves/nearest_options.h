@@ -1,0 +1,40 @@
+#pragma once
+// How a curve that a file asks for becomes a curve the page can show: at each
+// speed point the option nearest to the asked angle (the firmware realises
+// only the angles of that point's list), then the page's "нет" rule. Every
+// point where the page then shows something other than the file asks for is
+// listed, so that the user can be told.
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "project/curves/curve_file.h"
+
+namespace project {
+
+// A point the page shows other than asked.
+struct CurveChange {
+    int point = 0;            // speed point, 0 for 1000 rpm
+    std::string asked;        // as the file has it, with a decimal point
+    std::string taken;        // the label the page shows
+    bool byNoneRule = false;  // "нет" because a slower point is "нет"
+
+    bool operator==(const CurveChange&) const = default;
+};
+
+struct TakenCurve {
+    std::array<int, kSpeedPointCount> angleIndex{};
+    std::optional<int> preset;         // the preset whose options these are, if there is one
+    std::vector<CurveChange> changes;  // slowest point first
+};
+
+// A number picks the nearest angle of its point's list, never "нет"; halfway
+// between two it picks the smaller advance, the engine's safer side.
+TakenCurve TakeNearestOptions(const AskedCurve& asked);
+
+// One message that lists each change as "asked → taken"; fileName is how it
+// names the file.
+std::string CurveChangesMessage(const std::string& fileName, const std::vector<CurveChange>& changes);
+
+}  // namespace project

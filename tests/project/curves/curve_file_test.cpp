@@ -1,0 +1,207 @@
+// A curve's file: what the program writes, what it reads back from the ways a
+// spreadsheet saves it, and what it refuses, naming the line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/cp1251.h"
+#include "project/curves/angle_tables.h"
+#include "project/curves/curve_file.h"
+#include "project/curves/nearest_options.h"
+#include "tests/support/temp_dir.h"
+
+using namespace project;
+
+namespace {
+
+// The lines joined with `end` after each.
+std::string Joined(const std::vector<std::string>& lines, const std::string& end = "\r\n")
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + end;
+    return text;
+}
+
+// Preset №2, "№2 ОППОЗИТ", in the file's own form.
+const std::vector<std::string> kOpposed2Lines = {
+    "об/мин;УОЗ в градусах",
+    "1000;3,3",
+    "2000;19,5",
+    "3000;30,5",
+    "4000;35,1",
+    "5000;38,2",
+    "6000;40,7",
+    "7000;40,0",
+    "8000;нет",
+    "10000;нет",
+};
+
+constexpr int kOpposed2 = 1;
+
+AskedAngle Degrees(const char* text, double degrees)
+{
+    return {text, degrees};
+}
+
+const AskedAngle kNoneAsked{"нет", std::nullopt};
+
+}  // namespace
+
+TEST(CurveFile, IsWrittenForARussianSpreadsheetSemicolonsDecimalCommasUtf8WithItsMark)
+{
+    EXPECT_EQ(CurveFileText(g_PresetAngleIndex[kOpposed2]), "\xEF\xBB\xBF" + Joined(kOpposed2Lines));
+}
+
+TEST(CurveFile, EveryPresetReadsBackAsItselfWithNothingToReport)
+{
+    for (int preset = 0; preset < kPresetCount; ++preset) {
+        SCOPED_TRACE(g_strPresetNames[preset]);
+        const platform::Expected<AskedCurve> asked = ParseCurveFile(CurveFileText(g_PresetAngleIndex[preset]));
+        ASSERT_TRUE(asked) << asked.error();
+        const TakenCurve taken = TakeNearestOptions(*asked);
+        EXPECT_EQ(taken.angleIndex, g_PresetAngleIndex[preset]);
+        EXPECT_EQ(taken.preset, preset);
+        EXPECT_TRUE(taken.changes.empty());
+    }
+}
+
+TEST(CurveFile, ReadsEitherSeparatorEitherDecimalMarkAndTheEncodingsSpreadsheetsSave)
+{
+    const AskedCurve expected = {Degrees("-1.5", -1.5),
+                                 Degrees("19.5", 19.5),
+                                 Degrees("30.5", 30.5),
+                                 Degrees("35.1", 35.1),
+                                 Degrees("38.2", 38.2),
+                                 Degrees("40", 40.0),
+                                 Degrees("40.0", 40.0),
+                                 kNoneAsked,
+                                 kNoneAsked};
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"semicolons, decimal commas, marked UTF-8, CR LF",
+         "\xEF\xBB\xBF" + Joined({"об/мин;УОЗ", "1000;-1,5", "2000;19,5", "3000;30,5", "4000;35,1", "5000;38,2",
+                                  "6000;40", "7000;40,0", "8000;нет", "10000;нет"})},
+        {"semicolons, decimal points, UTF-8 without the mark, LF",
+         Joined({"об/мин;УОЗ", "1000;-1.5", "2000;19.5", "3000;30.5", "4000;35.1", "5000;38.2", "6000;40", "7000;40.0",
+                 "8000;нет", "10000;нет"},
+                "\n")},
+        {"commas, decimal points", Joined({"rpm,angle", "1000,-1.5", "2000,19.5", "3000,30.5", "4000,35.1", "5000,38.2",
+                                           "6000,40", "7000,40.0", "8000,нет", "10000,нет"})},
+        {"commas, decimal commas in quotes",
+         Joined({"\"об/мин\",\"УОЗ, градусы\"", "1000,\"-1,5\"", "2000,\"19,5\"", "\"3000\",\"30,5\"", "4000,\"35,1\"",
+                 "5000,\"38,2\"", "6000,40", "7000,\"40,0\"", "8000,нет", "10000,\"нет\""})},
+        {"cp1251, CR line ends, capitalised нет",
+         platform::Utf8ToCp1251(Joined({"об/мин;УОЗ", "1000;-1,5", "2000;19,5", "3000;30,5", "4000;35,1", "5000;38,2",
+                                        "6000;40", "7000;40,0", "8000;Нет", "10000;НЕТ"},
+                                       "\r"))
+             .bytes},
+        {"a spreadsheet's leftovers: empty cells, spaces, blank lines, no last line end",
+         Joined({"", "об/мин;УОЗ;;", "1000; -1,5 ;", " 2000 ;19,5", ";;", "3000;30,5;;;", "4000;35,1", "", "5000;38,2",
+                 "6000;40", "7000;40,0", "8000;нет", "10000;нет;", ";;"}) +
+             " ; "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const platform::Expected<AskedCurve> asked = ParseCurveFile(c.bytes);
+        ASSERT_TRUE(asked) << asked.error();
+        EXPECT_EQ(*asked, expected);
+    }
+}
+
+namespace {
+
+// kOpposed2Lines with line `number` (1 for the header) replaced by `text`.
+std::string WithLine(int number, const std::string& text)
+{
+    std::vector<std::string> lines = kOpposed2Lines;
+    lines[number - 1] = text;
+    return Joined(lines);
+}
+
+std::string WithoutLine(int number)
+{
+    std::vector<std::string> lines = kOpposed2Lines;
+    lines.erase(lines.begin() + (number - 1));
+    return Joined(lines);
+}
+
+}  // namespace
+
+TEST(CurveFile, RefusesWhatIsNotACurveNamingTheLineAndWhatIsWrong)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* where;  // how the message names the line; empty for a fault of the whole file
+        const char* why;    // a word of what the message says is wrong
+    };
+    const std::string cp1251None = platform::Utf8ToCp1251("нет").bytes;
+    const Case cases[] = {
+        {"a wrong speed", WithLine(3, "2500;19,5"), "строка 3:", "2000"},
+        {"speeds out of order", WithLine(2, "2000;19,5"), "строка 2:", "1000"},
+        {"a speed that is not a number", WithLine(4, "три тысячи;30,5"), "строка 4:", "оборотов"},
+        {"an angle that is not a number", WithLine(5, "4000;35,1°"), "строка 5:", "не угол"},
+        {"an angle with two decimal marks", WithLine(5, "4000;35,1.5"), "строка 5:", "не угол"},
+        {"no angle", WithLine(2, "1000"), "строка 2:", "два поля"},
+        {"commas around a decimal comma", WithLine(2, "1000,3,3"), "строка 2:", "точка"},
+        {"нет where the point has none", WithLine(4, "3000;нет"), "строка 4:", "не бывает"},
+        {"an open quote", WithLine(6, "5000;\"38,2"), "строка 6:", "кавычка"},
+        {"no header", WithoutLine(1), "строка 1:", "заголов"},
+        {"a point missing", WithoutLine(10), "на строке 9", "10000"},
+        {"a line too many", Joined(kOpposed2Lines) + "12000;нет\r\n", "строка 11:", "лишняя"},
+        {"a line too long", WithLine(2, "1000;3,3" + std::string(300, ' ')), "строка 2:", "длиннее"},
+        {"binary bytes", WithLine(3, std::string("2000;19\0,5", 10)), "строка 3:", "двоичные"},
+        {"marked UTF-8 that is not", "\xEF\xBB\xBF" + WithLine(9, "8000;" + cp1251None), "строка 9:", "UTF-8"},
+        {"UTF-16", "\xFF\xFE" + Joined(kOpposed2Lines), "", "UTF-16"},
+        {"nothing", "\r\n;;\r\n", "", "пуст"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const platform::Expected<AskedCurve> asked = ParseCurveFile(c.bytes);
+        ASSERT_FALSE(asked);
+        EXPECT_NE(asked.error().find(c.where), std::string::npos) << asked.error();
+        EXPECT_NE(asked.error().find(c.why), std::string::npos) << asked.error();
+    }
+}
+
+TEST(CurveFile, ReadingAndWritingNameTheFileAndRefuseWhatTheyCannotUse)
+{
+    const TempDir dir;
+    const std::string saved = dir / "кривая.csv";
+    ASSERT_TRUE(WriteCurveFile(saved, g_PresetAngleIndex[kOpposed2]));
+    const platform::Expected<AskedCurve> read = ReadCurveFile(saved);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(TakeNearestOptions(*read).angleIndex, g_PresetAngleIndex[kOpposed2]);
+
+    const std::string large = dir / "large.csv";
+    std::ofstream(large, std::ios::binary) << Joined(kOpposed2Lines) << std::string(kCurveFileSizeLimit, ';');
+    struct Case {
+        std::string path;
+        const char* why;
+    };
+    const Case refused[] = {
+        {dir / "missing.csv", "не обычный файл"},
+        {dir.path().string(), "не обычный файл"},
+        {large, "слишком велик"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.path);
+        const platform::Expected<AskedCurve> asked = ReadCurveFile(c.path);
+        ASSERT_FALSE(asked);
+        EXPECT_NE(asked.error().find("«" + c.path + "»"), std::string::npos) << asked.error();
+        EXPECT_NE(asked.error().find(c.why), std::string::npos) << asked.error();
+    }
+
+    const std::string nowhere = dir / "no folder/curve.csv";
+    const platform::Expected<void> written = WriteCurveFile(nowhere, g_PresetAngleIndex[kOpposed2]);
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.error().find("«" + nowhere + "»"), std::string::npos) << written.error();
+    EXPECT_FALSE(std::filesystem::exists(dir / "no folder"));
+}
