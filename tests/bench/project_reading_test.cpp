@@ -95,7 +95,7 @@ TEST(ProjectReading, BrokenFoldersSayWhichFileAndWhat)
         {"no HEX", [](const auto& f) { std::filesystem::remove(f / "IGNITION.HEX"); }, "IGNITION.HEX", "файла нет"},
         {"HEX that is text", [](const auto& f) { Write(f / "IGNITION.HEX", "Hello\n"); }, "IGNITION.HEX", "Intel HEX"},
         {"HEX with a bad checksum",
-         [](const auto& f) { Write(f / "IGNITION.HEX", ":0400000064008B010D\r\n:00000001FF\r\n"); }, "IGNITION.HEX", "checksum"},
+         [](const auto& f) { Write(f / "IGNITION.HEX", ":0400000064008B010D\r\n:00000001FF\r\n"); }, "IGNITION.HEX", "контрольная сумма"},
         {"HEX beyond the chip's memory",
          [](const auto& f) { Write(f / "IGNITION.HEX", IntelHexText({{0x0500, 0x3400}})); }, "IGNITION.HEX", "не помещается"},
         {"no ASM", [](const auto& f) { std::filesystem::remove(f / "IGNITION.ASM"); }, "IGNITION.ASM", "файла нет"},
