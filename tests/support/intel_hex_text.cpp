@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "platform/format.h"
+#include "project/curves/table_builder.h"
+#include "project/project_folder.h"
 
 namespace test_support {
 
@@ -29,6 +31,15 @@ std::string IntelHexText(const picsim::ProgramWords& words)
     }
     record(0, 1, {});
     return text;
+}
+
+picsim::ProgramWords WizardImageWords()
+{
+    picsim::ProgramWords words{{0, 0x2810}, {picsim::kConfigWordAddress, 0x3FF5}};
+    for (const std::uint32_t table : {project::kTable1Address, project::kTable2Address, project::kTableDefaultAddress})
+        for (std::uint32_t word = 0; word <= project::kSparkTableSize; ++word)
+            words[table + word] = 0x3400;
+    return words;
 }
 
 }  // namespace test_support

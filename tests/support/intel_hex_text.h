@@ -10,4 +10,9 @@ namespace test_support {
 // then the end-of-file record; CR LF line ends.
 std::string IntelHexText(const picsim::ProgramWords& words);
 
+// The words every image of the wizard's source holds, and no other: the
+// reset vector, the three tables with their jumps and the configuration word
+// (their values made up).
+picsim::ProgramWords WizardImageWords();
+
 }  // namespace test_support

@@ -28,20 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::ReadWholeFile;
 
-// The words every image of the wizard's source holds: the reset vector, the
-// three tables with their jumps and the configuration word.
-picsim::ProgramWords WholeImageWords()
-{
-    picsim::ProgramWords words{{0, 0x2810}, {picsim::kConfigWordAddress, 0x3FF5}};
-    for (const std::uint32_t table : {kTable1Address, kTable2Address, kTableDefaultAddress})
-        for (std::uint32_t word = 0; word <= kSparkTableSize; ++word)
-            words[table + word] = 0x3400;
-    return words;
-}
+using test_support::WizardImageWords;
 
 std::string WholeImage()
 {
-    return test_support::IntelHexText(WholeImageWords());
+    return test_support::IntelHexText(WizardImageWords());
 }
 
 class RecordingShell : public platform::Shell {
@@ -241,12 +232,12 @@ TEST_F(GenerateProjectSteps, AnImageThatIsNotWholeIsReportedAndRemovedAndTheFold
 {
     const std::string whole = WholeImage();
     const auto withWord = [](std::uint32_t address) {
-        picsim::ProgramWords words = WholeImageWords();
+        picsim::ProgramWords words = WizardImageWords();
         words[address] = 0x3FFF;
         return test_support::IntelHexText(words);
     };
     const auto without = [](std::uint32_t address) {
-        picsim::ProgramWords words = WholeImageWords();
+        picsim::ProgramWords words = WizardImageWords();
         words.erase(address);
         return test_support::IntelHexText(words);
     };
