@@ -161,8 +161,9 @@ platform::Expected<void> GenerateProject(Shell& shell, const WizardSettings& set
     }
     if (!WaitForFile(shell, PathIn(folderPath, kSourceFileName)))
         return platform::Unexpected(kSourceFailedMessage);
-    // The assembler and the folder window find the folder by its name, which
-    // must therefore still name this run's folder.
+    // The folder window and a Windows assembler find the folder by its name
+    // (the stand-in works in the held folder it is handed), which must
+    // therefore still name this run's folder.
     if (!project->folder.IsStillAtItsPath())
         return platform::Unexpected(kFolderFailedMessage);
 
