@@ -40,8 +40,9 @@ inline constexpr std::size_t kProjectSourceSizeLimit = 4 * 1024 * 1024;
 // with it, in Russian.
 platform::Expected<std::string> ReadProjectFileBytes(const std::filesystem::path& file);
 
-// Reads the summary from the bytes of an IGNITION.ASM as written (cp1251,
-// CR LF). fileName is how the message names the file.
+// Reads the choices from the summary in the bytes of an IGNITION.ASM as
+// written (cp1251, CR LF) and compares the whole file with the source they
+// make. fileName is how the message and the reading name the file.
 ProjectReading ReadProjectChoices(std::string_view sourceBytes, const std::string& fileName = kSourceFileName);
 
 // Accepts a project folder (reads IGNITION.ASM inside it, whatever the case of

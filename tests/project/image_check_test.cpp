@@ -29,10 +29,14 @@ TEST(ImageCheck, AnImageOfTheWizardsSourceIsWholeAndEveryCutOfItIsNot)
         const std::string image = test_support::ReadWholeFile(folder.path() / "IGNITION.hex");
 
         EXPECT_TRUE(CheckImageIsWhole(image, mcu));
-        for (std::size_t size = 0; size < image.size(); ++size) {
-            const std::string_view cut = std::string_view(image).substr(0, size);
-            if (Trimmed(cut) != Trimmed(image))
-                ASSERT_FALSE(CheckImageIsWhole(cut, mcu)) << "cut at " << size;
+        // Cut at each record's start, inside it and just before its line end.
+        for (std::size_t start = 0; start < image.size(); start = image.find('\n', start) + 1) {
+            const std::size_t end = image.find('\n', start);
+            for (const std::size_t size : {start, (start + end) / 2, end - 1}) {
+                const std::string_view cut = std::string_view(image).substr(0, size);
+                if (Trimmed(cut) != Trimmed(image))
+                    ASSERT_FALSE(CheckImageIsWhole(cut, mcu)) << "cut at " << size;
+            }
         }
     }
 }

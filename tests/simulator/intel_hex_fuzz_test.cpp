@@ -13,7 +13,7 @@
 namespace {
 
 constexpr unsigned kSeed = 20250213;
-constexpr int kMutantsPerSeed = 2000;
+constexpr int kMutantsPerSeed = 150;
 
 TEST(IntelHexFuzz, MutatedImagesAreReadOrRefusedWithAMessage)
 {

@@ -59,7 +59,7 @@ std::string LinesDiffer(std::size_t count)
 std::string EditedSourceQuestion(const ProjectSource& source)
 {
     const SourceMatch& match = source.match;
-    std::string text = "Файл «" + source.file + "» изменён вручную: " + LinesDiffer(match.differingLines) +
+    std::string text = "Файл «" + source.file + "» изменён вручную:\n" + LinesDiffer(match.differingLines) +
                        " от того, что мастер записывает для настроек из его заголовка:\n";
     for (const LineDifference& difference : match.firstDifferences)
         text += "\n    строка " + std::to_string(difference.line) + ": " + ShownDifference(difference);
