@@ -18,7 +18,7 @@ using namespace project;
 namespace {
 
 constexpr unsigned kSeed = 20250212;
-constexpr int kMutantsPerSeed = 15;
+constexpr int kMutantsPerSeed = 40;
 
 // Sources the wizard writes: each settings record of a sample with presets
 // in turn on the three curves.
