@@ -1,5 +1,6 @@
 #include "platform/folder.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -70,24 +71,64 @@ bool Folder::HasRegularFile(const std::string& name) const
     return ::fstatat(m_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string Folder::ReadTail(const std::string& name, std::size_t maxBytes) const
+namespace {
+
+// Reads size bytes at from; fewer when the file shrank meanwhile.
+std::string ReadAt(int fd, off_t from, off_t size)
+{
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, from + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+}  // namespace
+
+int Folder::OpenRegular(const std::string& name, off_t& size) const
 {
     // Non-blocking, so that a pipe put in the file's place cannot stall us
     // before the check below turns it away.
     const int fd = ::openat(m_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    size = st.st_size;
+    return fd;
+}
+
+std::string Folder::ReadTail(const std::string& name, std::size_t maxBytes) const
+{
+    off_t size = 0;
+    const int fd = OpenRegular(name, size);
     if (fd < 0)
         return {};
-    std::string tail;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        const off_t size = st.st_size;
-        const off_t from = size > static_cast<off_t>(maxBytes) ? size - static_cast<off_t>(maxBytes) : 0;
-        tail.resize(static_cast<std::size_t>(size - from));
-        const ssize_t got = ::pread(fd, tail.data(), tail.size(), from);
-        tail.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    }
+    const off_t from = size > static_cast<off_t>(maxBytes) ? size - static_cast<off_t>(maxBytes) : 0;
+    std::string tail = ReadAt(fd, from, size - from);
     ::close(fd);
     return tail;
+}
+
+std::optional<std::string> Folder::ReadFile(const std::string& name, std::size_t maxBytes) const
+{
+    off_t size = 0;
+    const int fd = OpenRegular(name, size);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<std::string> bytes;
+    if (size <= static_cast<off_t>(maxBytes))
+        bytes = ReadAt(fd, 0, size);
+    ::close(fd);
+    return bytes;
 }
 
 }  // namespace platform

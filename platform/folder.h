@@ -4,7 +4,9 @@
 // is held (the folder renamed, or replaced by a link to another one), and a
 // link inside it is never followed.
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <sys/types.h>
 
 namespace platform {
 
@@ -42,8 +44,18 @@ public:
     // Up to the last maxBytes bytes of a regular file inside; empty when
     // there is none.
     std::string ReadTail(const std::string& name, std::size_t maxBytes) const;
+    // The whole of a regular file inside; nothing when there is none, it
+    // cannot be read or it holds more than maxBytes bytes.
+    std::optional<std::string> ReadFile(const std::string& name, std::size_t maxBytes) const;
+    // The descriptor it is held by, for handing the folder to a started
+    // program; -1 when unheld.
+    int Descriptor() const { return m_fd; }
 
 private:
+    // Opens a regular file inside for reading and tells its size; -1 for
+    // anything else, a link among them.
+    int OpenRegular(const std::string& name, off_t& size) const;
+
     int m_fd = -1;
     std::string m_path;
 };

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <spawn.h>
 #include <sstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -68,16 +69,38 @@ void ReapFinishedChildren(std::vector<pid_t>& children)
     std::erase_if(children, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
+// This process's environment without any entry naming a handed folder, then
+// the entry that names it.
+std::vector<std::string> EnvironmentNamingFolder()
+{
+    const std::string prefix = std::string(kFolderDescriptorVariable) + "=";
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        if (!std::string_view(*entry).starts_with(prefix))
+            environment.emplace_back(*entry);
+    environment.push_back(prefix + std::to_string(kHandedFolderDescriptor));
+    return environment;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& words)
+{
+    std::vector<char*> pointers;
+    for (std::string& word : words)
+        pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 // Starts argv[0] (a path; PATH is not searched) with empty input, its output
 // into `output` and its error output into `errors`, each into nothing when it
-// is -1. A file that is no program, a script without "#!" among them, is not
-// started.
-std::optional<pid_t> Spawn(const std::vector<std::string>& argv, int output, int errors, std::vector<pid_t>& children)
+// is -1, and the folder open as kHandedFolderDescriptor unless it is -1. A
+// file that is no program, a script without "#!" among them, is not started.
+std::optional<pid_t> Spawn(std::vector<std::string> argv, int output, int errors, std::vector<pid_t>& children,
+                           int folder = -1)
 {
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
+    std::vector<std::string> environment = folder >= 0 ? EnvironmentNamingFolder() : std::vector<std::string>{};
+    const std::vector<char*> args = Pointers(argv);
+    const std::vector<char*> envp = Pointers(environment);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -88,8 +111,11 @@ std::optional<pid_t> Spawn(const std::vector<std::string>& argv, int output, int
         else
             posix_spawn_file_actions_adddup2(&actions, target, stream);
     }
+    // dup2 leaves the copy open across exec, even onto the same number.
+    if (folder >= 0)
+        posix_spawn_file_actions_adddup2(&actions, folder, kHandedFolderDescriptor);
     pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), folder >= 0 ? envp.data() : environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         return std::nullopt;
@@ -158,7 +184,7 @@ std::optional<ProgramId> LocalShell::StartProgram(const std::string& program, co
     const int output = outputFolder.CreateNewFile(outputName);
     if (output < 0)
         return std::nullopt;
-    const std::optional<pid_t> started = Spawn(argv, output, output, m_children);
+    const std::optional<pid_t> started = Spawn(argv, output, output, m_children, outputFolder.Descriptor());
     ::close(output);
     return started;
 }

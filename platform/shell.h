@@ -21,6 +21,13 @@ struct NewFolder {
 // A started program, for asking whether it has ended.
 using ProgramId = pid_t;
 
+// A program started for a folder gets that folder open, as this descriptor,
+// and the environment variable of this name says which descriptor it is: the
+// program can work in the very folder it was started for, even when the
+// folder's name has come to mean another one meanwhile.
+inline constexpr int kHandedFolderDescriptor = 3;
+inline constexpr const char* kFolderDescriptorVariable = "IGN_FOLDER_FD";
+
 class Shell {
 public:
     virtual ~Shell() = default;
@@ -37,7 +44,8 @@ public:
     // keeps it responding.
     virtual void Sleep(int milliseconds) = 0;
     // Starts a program without waiting for it, its input empty and both its
-    // output streams going into a new file `outputName` in `outputFolder`.
+    // output streams going into a new file `outputName` in `outputFolder`,
+    // which it also gets open (kHandedFolderDescriptor).
     // The parameters are split into arguments at blanks; no shell sees them.
     // A bare program name means the file in the current directory. Only a
     // regular file is ever opened or started; a Windows executable (one that

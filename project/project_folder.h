@@ -2,6 +2,7 @@
 // The facts of a project folder that the wizard, the bench and the launcher
 // share: how the folder is named, the files in it, the assembler beside it,
 // and where the firmware image keeps its three timing tables.
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -28,5 +29,9 @@ inline constexpr const char* kAssemblerName = "MPASM.EXE";
 inline constexpr std::uint32_t kTable1Address = 0x0100;
 inline constexpr std::uint32_t kTable2Address = 0x0200;
 inline constexpr std::uint32_t kTableDefaultAddress = 0x0300;
+
+// Program memory of each controller in words, by McuType: PIC16F84,
+// PIC16F628.
+inline constexpr std::array<std::uint32_t, 2> kProgramWords = {1024, 2048};
 
 }  // namespace project

@@ -8,49 +8,67 @@
 namespace picsim {
 namespace {
 
-std::uint8_t HexByte(std::string_view line, std::size_t pos)
+// A fault of the text, naming the line it stands on (counted from 1).
+std::runtime_error LineFault(std::size_t line, const std::string& what)
 {
-    auto digit = [&](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        throw std::runtime_error("HEX: bad digit in record: " + std::string(line));
-    };
-    if (pos + 2 > line.size())
-        throw std::runtime_error("HEX: short record: " + std::string(line));
-    return static_cast<std::uint8_t>(digit(line[pos]) * 16 + digit(line[pos + 1]));
+    return std::runtime_error("строка " + std::to_string(line) + ": " + what);
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
 }
 
 enum RecordType : std::uint8_t { kData = 0, kEndOfFile = 1, kExtendedLinear = 4 };
 
+// The bytes of one record line, ":" and the checksum's check behind it.
+std::vector<std::uint8_t> RecordBytes(std::string_view line, std::size_t number)
+{
+    if (line[0] != ':')
+        throw LineFault(number, "это не запись Intel HEX");
+    std::vector<std::uint8_t> record;
+    std::uint8_t sum = 0;
+    for (std::size_t pos = 1; pos + 1 < line.size(); pos += 2) {
+        const int high = HexDigit(line[pos]), low = HexDigit(line[pos + 1]);
+        if (high < 0 || low < 0)
+            throw LineFault(number, "в записи не шестнадцатеричная цифра");
+        record.push_back(static_cast<std::uint8_t>(high * 16 + low));
+        sum = static_cast<std::uint8_t>(sum + record.back());
+    }
+    // A count, an address, a type, the data and the checksum.
+    if (record.size() < 5 || record.size() < 5u + record[0])
+        throw LineFault(number, "запись оборвана");
+    if (record.size() > 5u + record[0] || line.size() % 2 == 0)
+        throw LineFault(number, "в записи больше символов, чем сказано в её начале");
+    if (sum != 0)
+        throw LineFault(number, "неверная контрольная сумма");
+    return record;
+}
+
 ProgramWords Parse(std::string_view text)
 {
+    if (text.empty())
+        throw std::runtime_error("файл пуст");
     std::map<std::uint32_t, std::uint8_t> bytes;
     std::uint32_t base = 0;
     bool ended = false;
     std::istringstream in{std::string(text)};
     std::string line;
-    while (std::getline(in, line)) {
+    for (std::size_t number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.empty())
             continue;
-        if (line[0] != ':' || ended)
-            throw std::runtime_error("HEX: unexpected line: " + line);
-        const std::size_t count = HexByte(line, 1);
-        if (line.size() != 11 + 2 * count)
-            throw std::runtime_error("HEX: bad length: " + line);
-        std::vector<std::uint8_t> record;
-        std::uint8_t sum = 0;
-        for (std::size_t pos = 1; pos < line.size(); pos += 2) {
-            record.push_back(HexByte(line, pos));
-            sum = static_cast<std::uint8_t>(sum + record.back());
-        }
-        if (sum != 0)
-            throw std::runtime_error("HEX: bad checksum: " + line);
+        if (ended)
+            throw LineFault(number, "запись после записи конца файла");
+        const std::vector<std::uint8_t> record = RecordBytes(line, number);
+        const std::size_t count = record[0];
         const std::uint32_t offset = (record[1] << 8) | record[2];
         switch (record[3]) {
         case kData:
@@ -62,22 +80,22 @@ ProgramWords Parse(std::string_view text)
             break;
         case kExtendedLinear:
             if (count != 2)
-                throw std::runtime_error("HEX: bad address record: " + line);
+                throw LineFault(number, "неверная запись старшей части адреса");
             base = static_cast<std::uint32_t>((record[4] << 8) | record[5]) << 16;
             break;
         default:
-            throw std::runtime_error("HEX: unsupported record type: " + line);
+            throw LineFault(number, "неизвестный тип записи " + std::to_string(record[3]));
         }
     }
     if (!ended)
-        throw std::runtime_error("HEX: no end-of-file record");
+        throw std::runtime_error("нет записи конца файла");
     ProgramWords words;
     for (const auto& [address, value] : bytes) {
         if (address % 2 != 0)
             continue;
         const auto high = bytes.find(address + 1);
         if (high == bytes.end())
-            throw std::runtime_error("HEX: half a word at a byte address");
+            throw std::runtime_error("у слова по адресу " + std::to_string(address / 2) + " только младший байт");
         words[address / 2] = static_cast<std::uint16_t>(value | (high->second << 8));
     }
     return words;
@@ -99,7 +117,7 @@ platform::Expected<ProgramWords> ReadIntelHexFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        return platform::Unexpected("cannot read " + path);
+        return platform::Unexpected("файл " + path + " не удаётся прочитать");
     std::ostringstream text;
     text << file.rdbuf();
     return ParseIntelHex(text.str());

@@ -12,9 +12,10 @@ namespace picsim {
 
 using ProgramWords = std::map<std::uint32_t, std::uint16_t>;
 
-// Parses the text of a HEX file: the words, or what is wrong (a malformed
-// record, a bad checksum, no end-of-file record, an odd number of data bytes
-// for a word).
+// Parses the text of a HEX file: the words, or what is wrong, in Russian and
+// naming the line where a record is at fault (a malformed or cut record, a bad
+// checksum, a record after the end-of-file record, no end-of-file record, half
+// a word).
 platform::Expected<ProgramWords> ParseIntelHex(std::string_view text);
 
 // Reads and parses a HEX file.

@@ -20,6 +20,16 @@
 # It takes nothing else: the path must be one Windows-style path (names
 # joined by backslashes, no control characters or other characters Windows
 # forbids in names), and outputs are only ever written over regular files.
+#
+# Flintara also hands it the project folder itself, open, as the descriptor
+# that IGN_FOLDER_FD names. The source is then looked for in that very folder,
+# whatever its name has come to mean since (a link put in its place, say), and
+# the path's folder part only names it in messages. Without IGN_FOLDER_FD (run
+# by hand) the folder is found by the path.
+#
+# gpasm carries on when a write fails (a full disk) and still ends with 0: an
+# image that is empty or does not end with the end-of-file record is removed,
+# never passed on as IGNITION.HEX.
 set -uo pipefail
 
 program=$(basename "$0")
@@ -61,20 +71,30 @@ given=${4//\\//}
 shopt -s nocasematch
 [[ $given == *.asm ]] || given+=.asm
 shopt -u nocasematch
-[[ $given == /* ]] && path=/ || path=.
-IFS=/ read -r -a parts <<<"$given"
-for part in "${parts[@]}"; do
-  [[ -z $part || $part == . ]] && continue
-  path=$(entry_ignoring_case "$path" "$part") || fail "no source file $4 (looked for $given)"
-done
-[[ -f $path ]] || fail "no source file $4 (looked for $given)"
-
-folder=$(dirname "$path")
+if [[ -n ${IGN_FOLDER_FD-} ]]; then
+  held=/proc/self/fd/$IGN_FOLDER_FD
+  [[ $IGN_FOLDER_FD =~ ^[0-9]+$ && -d $held ]] ||
+    fail "IGN_FOLDER_FD=$IGN_FOLDER_FD names no open folder"
+  folder=$(dirname "$given")
+  cd "$held" || fail "cannot enter $folder"
+  exec {IGN_FOLDER_FD}<&-
+  path=$(entry_ignoring_case . "${given##*/}") || fail "no source file $4 (looked for $given)"
+  [[ -f $path ]] || fail "no source file $4 (looked for $given)"
+else
+  [[ $given == /* ]] && path=/ || path=.
+  IFS=/ read -r -a parts <<<"$given"
+  for part in "${parts[@]}"; do
+    [[ -z $part || $part == . ]] && continue
+    path=$(entry_ignoring_case "$path" "$part") || fail "no source file $4 (looked for $given)"
+  done
+  [[ -f $path ]] || fail "no source file $4 (looked for $given)"
+  folder=$(dirname "$path")
+  cd "$folder" || fail "cannot enter $folder"
+fi
 source=$(basename "$path")
 stem=${source%.*}
 stem=${stem^^}
 
-cd "$folder" || fail "cannot enter $folder"
 # An output name taken by a folder, a link or anything else but a regular
 # file is left alone: the output would otherwise land inside or behind it.
 for output in "$stem.HEX" "$stem.COD"; do
@@ -85,6 +105,18 @@ rm -f -- "$stem.hex" "$stem.HEX" "$stem.cod" "$stem.COD" "$stem.lst"
 gpasm -w 1 -o "$stem.hex" -- "$source"
 status=$?
 rm -f -- "$stem.lst"
+# The last line of a file, without its CR.
+last_line() {
+  local line last=
+  while IFS= read -r line || [[ -n $line ]]; do
+    last=$line
+  done <"$1"
+  printf '%s' "${last%$'\r'}"
+}
+if [[ -f $stem.hex ]] && { [[ ! -s $stem.hex ]] || [[ $(last_line "$stem.hex") != :00000001FF ]]; }; then
+  rm -f -- "$stem.hex" "$stem.cod"
+  fail "gpasm left $folder/$stem.HEX unfinished (is the disk full?); it is removed"
+fi
 # The image comes last, so that whoever waits for IGNITION.HEX finds the
 # debugger file already under its final name. -T: never into a folder.
 [[ -f $stem.cod ]] && mv -fT -- "$stem.cod" "$stem.COD"

@@ -7,7 +7,6 @@ using namespace project;
 namespace bench {
 namespace {
 
-constexpr std::uint32_t kProgramWords[] = {1024, 2048};  // PIC16F84, PIC16F628
 constexpr std::uint32_t kConfigSpace = 0x2000;
 
 // The bytes of one of the project's files, or what is wrong with it.
@@ -44,13 +43,21 @@ platform::Expected<BenchProject> LoadProject(const std::filesystem::path& folder
     const platform::Expected<std::string> source = ReadProjectFile(folder, kSourceFileName);
     if (!source)
         return platform::Unexpected(source.error());
-    const ProjectReading choices = ReadProjectChoices(*source, kSourceFileName);
-    if (!choices)
-        return platform::Unexpected(choices.error());
-    project.angleIndex = {choices->curveDefault.m_nAngleIndex, choices->curve1.m_nAngleIndex,
-                          choices->curve2.m_nAngleIndex};
-    project.functions = {static_cast<FunctionCode>(choices->settings.Function1),
-                         static_cast<FunctionCode>(choices->settings.Function2)};
+    const ProjectReading reading = ReadProjectChoices(*source, kSourceFileName);
+    if (!reading)
+        return platform::Unexpected(reading.error());
+    // A firmware its settings did not make is not judged by them; one the
+    // earlier version made is, by that version's rule (see Verdict).
+    if (reading->match.origin == SourceOrigin::kEditedByHand) {
+        const LineDifference& first = reading->match.firstDifferences.front();
+        return platform::Unexpected(std::string(kSourceFileName) + ": строка " + std::to_string(first.line) +
+                                    " отличается от той, что записал бы мастер: " + ShownDifference(first));
+    }
+    const ProjectChoices& choices = reading->choices;
+    project.angleIndex = {choices.curveDefault.m_nAngleIndex, choices.curve1.m_nAngleIndex,
+                          choices.curve2.m_nAngleIndex};
+    project.functions = {static_cast<FunctionCode>(choices.settings.Function1),
+                         static_cast<FunctionCode>(choices.settings.Function2)};
     const platform::Expected<FirmwareFacts> facts = ReadFirmwareFacts(*source);
     if (!facts)
         return platform::Unexpected(std::string(kSourceFileName) + ": " + facts.error());

@@ -8,9 +8,9 @@
 
 namespace platform {
 namespace {
-std::function<void(const MessageBoxCall&)>& Answerer()
+std::function<int(const MessageBoxCall&)>& Answerer()
 {
-    static std::function<void(const MessageBoxCall&)> answerer;
+    static std::function<int(const MessageBoxCall&)> answerer;
     return answerer;
 }
 
@@ -28,24 +28,31 @@ void KeepTheCallersLines(QMessageBox& box)
 
 }  // namespace
 
-void SetMessageBoxAnswerer(std::function<void(const MessageBoxCall&)> answerer)
+void SetMessageBoxAnswerer(std::function<int(const MessageBoxCall&)> answerer)
 {
     Answerer() = std::move(answerer);
 }
 
-void MessageBox(QWidget* owner, const std::string& text, const std::string& caption, unsigned style)
+int MessageBox(QWidget* owner, const std::string& text, const std::string& caption, unsigned style)
 {
-    if (Answerer()) {
-        Answerer()(MessageBoxCall{owner, text, caption, style});
-        return;
+    if (Answerer())
+        return Answerer()(MessageBoxCall{owner, text, caption, style});
+    const bool question = (style & kMbYesNo) != 0;
+    const QMessageBox::Icon icon = style & kMbIconStop       ? QMessageBox::Critical
+                                   : style & kMbIconQuestion ? QMessageBox::Question
+                                                             : QMessageBox::NoIcon;
+    QMessageBox box(icon, Qs(caption), {}, question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
+    if (question) {
+        // Enter or Escape never changes anything by accident.
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
     }
-    QMessageBox box(style & kMbIconStop ? QMessageBox::Critical : QMessageBox::NoIcon, Qs(caption), {}, QMessageBox::Ok,
-                    owner);
     box.setFont(DialogFont());
     box.setTextFormat(Qt::PlainText);  // a message is never markup
     box.setText(Qs(text));
     KeepTheCallersLines(box);
-    box.exec();
+    const int pressed = box.exec();
+    return !question ? kIdOk : pressed == QMessageBox::Yes ? kIdYes : kIdNo;
 }
 
 }  // namespace platform

@@ -214,8 +214,9 @@ Fault Departure(std::string_view text, std::size_t from, std::string_view expect
     return {};
 }
 
-Fault ReadChoices(std::string_view bytes, ProjectChoices& choices)
+Fault ReadChoices(std::string_view bytes, ProjectSource& source)
 {
+    ProjectChoices& choices = source.choices;
     if (bytes.empty())
         return "файл пуст";
     // cp1251 gives every byte a character, so the conversion cannot fail.
@@ -258,7 +259,12 @@ Fault ReadChoices(std::string_view bytes, ProjectChoices& choices)
         return fault;
     // Accepted only as the summary these choices give, word for word; this is
     // what makes the reading the exact inverse of the summary.
-    return Departure(text, header.size(), SummaryComment(BuildSettingsSummary(choices.settings, Roles(choices))));
+    if (Fault fault =
+            Departure(text, header.size(), SummaryComment(BuildSettingsSummary(choices.settings, Roles(choices))));
+        !fault.empty())
+        return fault;
+    source.match = MatchWithWizardSource(text, choices, *date);
+    return {};
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b)
@@ -339,10 +345,11 @@ platform::Expected<std::string> ReadProjectFileBytes(const std::filesystem::path
 ProjectReading ReadProjectChoices(std::string_view sourceBytes, const std::string& fileName)
 {
     try {
-        ProjectChoices choices;
-        if (Fault fault = ReadChoices(sourceBytes, choices); !fault.empty())
+        ProjectSource source;
+        source.file = fileName;
+        if (Fault fault = ReadChoices(sourceBytes, source); !fault.empty())
             return Refusal(fileName, fault);
-        return choices;
+        return source;
     } catch (...) {
         return Failure(fileName);
     }

@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/format.h"
 #include "project/curves/angle_tables.h"
 #include "tests/support/file_bytes.h"
 #include "wizard/generator/project_generator.h"
@@ -42,32 +41,6 @@ bench::BenchProject LoadMadeProject(const std::filesystem::path& folder)
     if (!load)
         throw std::runtime_error(load.error());
     return std::move(*load);
-}
-
-std::string IntelHexText(const picsim::ProgramWords& words)
-{
-    std::string text;
-    auto record = [&](std::uint32_t address, int type, const std::vector<std::uint8_t>& data) {
-        std::uint8_t sum = static_cast<std::uint8_t>(data.size() + (address >> 8) + address + type);
-        text += platform::Format(":%02zX%04X%02X", data.size(), address & 0xFFFF, type);
-        for (const std::uint8_t byte : data) {
-            text += platform::Format("%02X", byte);
-            sum = static_cast<std::uint8_t>(sum + byte);
-        }
-        text += platform::Format("%02X\r\n", static_cast<std::uint8_t>(-sum));
-    };
-    for (auto it = words.begin(); it != words.end();) {
-        // Up to eight consecutive words per record.
-        const std::uint32_t first = it->first;
-        std::vector<std::uint8_t> data;
-        for (; it != words.end() && it->first == first + data.size() / 2 && data.size() < 16; ++it) {
-            data.push_back(static_cast<std::uint8_t>(it->second));
-            data.push_back(static_cast<std::uint8_t>(it->second >> 8));
-        }
-        record(first * 2, 0, data);
-    }
-    record(0, 1, {});
-    return text;
 }
 
 }  // namespace benchtest

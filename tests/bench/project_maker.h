@@ -10,8 +10,11 @@
 #include "project/settings/wizard_settings.h"
 #include "simulator/intel_hex.h"
 #include "tests/project/firmware/firmware_build.h"
+#include "tests/support/intel_hex_text.h"
 
 namespace benchtest {
+
+using test_support::IntelHexText;
 
 // Option indexes of the three curves, in the roles the firmware selects.
 using CurveChoice = fwtest::TestCurves;
@@ -28,8 +31,5 @@ void MakeProject(const std::filesystem::path& folder, const project::WizardSetti
 // The bench's reading of a folder the test made; throws std::runtime_error
 // with the bench's message when it refuses the folder.
 bench::BenchProject LoadMadeProject(const std::filesystem::path& folder);
-
-// The image as an Intel HEX text (INHX8M), as the assembler writes it.
-std::string IntelHexText(const picsim::ProgramWords& words);
 
 }  // namespace benchtest

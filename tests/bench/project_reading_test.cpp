@@ -95,19 +95,15 @@ TEST(ProjectReading, BrokenFoldersSayWhichFileAndWhat)
         {"no HEX", [](const auto& f) { std::filesystem::remove(f / "IGNITION.HEX"); }, "IGNITION.HEX", "файла нет"},
         {"HEX that is text", [](const auto& f) { Write(f / "IGNITION.HEX", "Hello\n"); }, "IGNITION.HEX", "Intel HEX"},
         {"HEX with a bad checksum",
-         [](const auto& f) { Write(f / "IGNITION.HEX", ":0400000064008B010D\r\n:00000001FF\r\n"); }, "IGNITION.HEX", "checksum"},
+         [](const auto& f) { Write(f / "IGNITION.HEX", ":0400000064008B010D\r\n:00000001FF\r\n"); }, "IGNITION.HEX", "контрольная сумма"},
         {"HEX beyond the chip's memory",
          [](const auto& f) { Write(f / "IGNITION.HEX", IntelHexText({{0x0500, 0x3400}})); }, "IGNITION.HEX", "не помещается"},
         {"no ASM", [](const auto& f) { std::filesystem::remove(f / "IGNITION.ASM"); }, "IGNITION.ASM", "файла нет"},
         {"ASM from another tool",
          [](const auto& f) { Write(f / "IGNITION.ASM", "\tlist p=16f877a\n#include <p16f877a.inc>\n\torg 0\n\tgoto $\n\tend\n"); },
          "IGNITION.ASM", "не исходный текст, созданный мастером"},
-        {"ASM without the shutter symbol", [](const auto& f) { Edit(f, "#define MODUL_CONFIG_METAL", ";"); },
-         "IGNITION.ASM", "MODUL_CONFIG"},
-        {"rev limit without its limit", [](const auto& f) { Edit(f, "#define FUNC2_WARMING_SPARK", "#define FUNC2_OVERRUN"); },
-         "IGNITION.ASM", "FUNC2_OVERRUN_LIMIT"},
-        {"RAM map without the passage count", [](const auto& f) { Edit(f, "LastSectorCnt ", "Renamed "); },
-         "IGNITION.ASM", "LastSectorCnt"},
+        {"ASM edited by hand", [](const auto& f) { Edit(f, "    movlw   .239", "    movlw   .238"); }, "IGNITION.ASM",
+         "отличается от той, что записал бы мастер: «    movlw   .238» вместо «    movlw   .239»"},
     };
     // clang-format on
     const TempDir made;
@@ -123,6 +119,40 @@ TEST(ProjectReading, BrokenFoldersSayWhichFileAndWhat)
         EXPECT_NE(load.error().find(c.says), std::string::npos) << load.error();
     }
     EXPECT_NE(bench::LoadProject(made.path() / "IGN_0404").error().find("не найдена"), std::string::npos);
+}
+
+// What the bench reads of the firmware from a source, and what it refuses
+// there: sources edited so, the folder as a whole is refused above already.
+TEST(ProjectReading, FirmwareFactsNameWhatTheSourceLacks)
+{
+    const TempDir made;
+    MakeProject(made.path());
+    const std::string source = test_support::ReadWholeFile(made.path() / "IGNITION.ASM");
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"#define MODUL_CONFIG_METAL", ";", "MODUL_CONFIG"},
+        {"#define FUNC2_WARMING_SPARK", "#define FUNC2_OVERRUN", "FUNC2_OVERRUN_LIMIT"},
+        {"LastSectorCnt ", "Renamed ", "LastSectorCnt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        std::string edited = source;
+        edited.replace(edited.find(c.from), std::string(c.from).size(), c.to);
+        const platform::Expected<bench::FirmwareFacts> facts = bench::ReadFirmwareFacts(edited);
+        ASSERT_FALSE(facts);
+        EXPECT_NE(facts.error().find(c.says), std::string::npos) << facts.error();
+    }
+}
+
+// The earlier version's project loads (the verdict then judges it by that
+// version's rule).
+TEST(ProjectReading, AProjectOfTheEarlierVersionLoads)
+{
+    EXPECT_TRUE(bench::LoadProject(std::filesystem::path(BENCH_FIXTURES) / "earlier_rule"));
 }
 
 TEST(ProjectReading, NewestProjectFolderByNumber)

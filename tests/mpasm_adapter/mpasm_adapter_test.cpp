@@ -180,3 +180,64 @@ TEST(MpasmAdapter, LeavesAnOutputNameThatIsNotARegularFileAlone)
         EXPECT_EQ(ReadWholeFile(outside / "kept"), "kept");
     }
 }
+
+// gpasm ends with 0 even when writing its image failed (a full disk): what it
+// left is checked, and an empty or cut image is removed with a message.
+TEST(MpasmAdapter, RefusesAnImageThatGpasmLeftUnfinished)
+{
+    const std::string whole = ImageByGpasm(kSource84);
+    const std::string cases[] = {
+        "",
+        whole.substr(0, whole.rfind(":00000001FF")),
+        whole.substr(0, whole.size() / 2),
+    };
+    for (const std::string& image : cases) {
+        SCOPED_TRACE(image);
+        TempDir work, bin;
+        fs::create_directory(work / "IGN_0001");
+        std::ofstream(work / "IGN_0001/IGNITION.ASM", std::ios::binary) << kSource84;
+        // A gpasm that writes this image where it is told to, and succeeds.
+        std::ofstream(bin / "image", std::ios::binary) << image;
+        std::ofstream(bin / "gpasm") << "#!/bin/sh\ncp " << test_support::ShellQuoted(bin / "image")
+                                     << " \"$4\"\n: > IGNITION.cod\n";
+        fs::permissions(bin / "gpasm", fs::perms::owner_all);
+
+        const CommandRun run = RunShellCommand("PATH=" + test_support::ShellQuoted(bin.path().string()) + ":$PATH " +
+                                                   Adapter("/e- /l- /q+ '.\\IGN_0001\\ignition'"),
+                                               work.path());
+
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("IGNITION.HEX unfinished"), std::string::npos) << run.output;
+        EXPECT_EQ(Names(work / "IGN_0001"), std::vector<std::string>{"IGNITION.ASM"});
+    }
+}
+
+// Handed the project folder open, it works there even when the folder's name
+// has been given to a link meanwhile; a descriptor that is no open folder is
+// refused.
+TEST(MpasmAdapter, WorksInTheFolderItIsHandedWhateverItsNameComesToMean)
+{
+    TempDir work, other;
+    fs::create_directory(work / "IGN_0001");
+    std::ofstream(work / "IGN_0001/IGNITION.ASM", std::ios::binary) << kSource84;
+    std::ofstream(other / "IGNITION.ASM", std::ios::binary) << kSource628;
+
+    const CommandRun run = RunShellCommand(
+        "exec 3<IGN_0001 && mv IGN_0001 ours && ln -s " + test_support::ShellQuoted(other.path().string()) +
+            " IGN_0001 && IGN_FOLDER_FD=3 " + Adapter("/e- /l- /q+ '.\\IGN_0001\\ignition'"),
+        work.path());
+
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(ReadWholeFile(work / "ours/IGNITION.HEX"), ImageByGpasm(kSource84));
+    EXPECT_EQ(Names(other.path()), std::vector<std::string>{"IGNITION.ASM"});
+
+    for (const char* descriptor : {"7", "x", "0"}) {
+        SCOPED_TRACE(descriptor);
+        const CommandRun refused = RunShellCommand(std::string("IGN_FOLDER_FD=") + descriptor + " " +
+                                                       Adapter("/e- /l- /q+ '.\\IGN_0001\\ignition'") + " </dev/null",
+                                                   work.path());
+        EXPECT_EQ(refused.status, 1) << refused.output;
+        EXPECT_NE(refused.output.find("names no open folder"), std::string::npos) << refused.output;
+    }
+    EXPECT_EQ(Names(other.path()), std::vector<std::string>{"IGNITION.ASM"});
+}

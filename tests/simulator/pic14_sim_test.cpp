@@ -166,17 +166,5 @@ TEST(Pic14, WatchdogResetsUnlessCleared)
     EXPECT_EQ(alive.WatchdogResets(), 0u);
 }
 
-TEST(IntelHex, RejectsBadChecksumAndReadsWords)
-{
-    EXPECT_EQ(ParseIntelHex(":020000040000FA\n:0400000064008B010C\n:00000001FF\n").value(),
-              (ProgramWords{{0, 0x0064}, {1, 0x018B}}));
-    const auto badSum = ParseIntelHex(":0400000064008B010D\n:00000001FF\n");
-    ASSERT_FALSE(badSum);
-    EXPECT_NE(badSum.error().find("bad checksum"), std::string::npos) << badSum.error();
-    const auto noEnd = ParseIntelHex(":0400000064008B010C\n");
-    ASSERT_FALSE(noEnd);
-    EXPECT_NE(noEnd.error().find("no end-of-file record"), std::string::npos) << noEnd.error();
-}
-
 }  // namespace
 }  // namespace fwtest

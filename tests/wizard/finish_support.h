@@ -16,6 +16,7 @@
 #include "platform/cp1251.h"
 #include "project/source/source_writer.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/intel_hex_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace finish_support {
@@ -72,7 +73,10 @@ public:
                               : "") +
                         "project=$(printf '%s' \"$4\" | tr '\\\\' '/')\n"
                         ": > \"${project%/*}/IGNITION.COD\"\n"
-                        "printf ':00000001FF\\r\\n' > \"${project%/*}/IGNITION.HEX\"\n");
+                        "cp " +
+                        ShellQuoted(m_dir / "image.hex") + " \"${project%/*}/IGNITION.HEX\"\n");
+        std::ofstream(m_dir / "image.hex", std::ios::binary)
+            << test_support::IntelHexText(test_support::WizardImageWords());
     }
     void ReleaseAssembler() const { std::ofstream(m_dir / "release") << ""; }
     std::string AssemblerCommandLines() const { return ReadWholeFile(m_dir / "assembler.log"); }

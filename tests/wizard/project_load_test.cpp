@@ -76,6 +76,19 @@ void WriteProject(const fs::path& folder, ProjectChoices project)
               1);
 }
 
+// Edits one instruction of the firmware body in the folder's source, as a
+// user might by hand; returns the number of the edited line.
+std::size_t EditByHand(const fs::path& folder)
+{
+    const fs::path file = folder / kSourceFileName;
+    std::string source = ReadWholeFile(file);
+    const std::string from = "    movlw   .239", to = "    movlw   .200";
+    const std::size_t at = source.find(from);
+    source.replace(at, from.size(), to);
+    std::ofstream(file, std::ios::binary) << source;
+    return static_cast<std::size_t>(std::count(source.begin(), source.begin() + at, '\n')) + 1;
+}
+
 // A source without its date line, which is all that a new run may change.
 std::string WithoutDateLine(const std::string& source)
 {
@@ -252,6 +265,57 @@ TEST_F(ProjectLoad, ARefusedProjectIsToldInABoxAndChangesNothing)
     }
 }
 
+// An edited source is named with the line that differs before anything
+// changes; "No" keeps every page as it was, "Yes" shows its choices, and
+// Finish makes a new project from them without the edit, leaving the edited
+// one as it is.
+TEST_F(ProjectLoad, AHandEditedSourceIsNamedAndLoadsOnlyWhenTheUserGoesOn)
+{
+    const fs::path edited = work.path() / "IGN_0001";
+    WriteProject(edited, ChangedProject());
+    const std::string unedited = ReadWholeFile(edited / kSourceFileName);
+    const std::size_t line = EditByHand(edited);
+    const std::string editedBytes = ReadWholeFile(edited / kSourceFileName);
+    chooser.answer = edited.string();
+    const std::vector<int> before = Shown();
+
+    for (const int answer : {platform::kIdNo, platform::kIdYes}) {
+        SCOPED_TRACE(answer);
+        boxes.calls.clear();
+        boxes.answer = answer;
+        ClickLoad();
+        ASSERT_EQ(boxes.calls.size(), 1u);
+        const platform::MessageBoxCall& box = boxes.calls.front();
+        EXPECT_EQ(box.style, platform::kMbYesNo | platform::kMbIconQuestion);
+        EXPECT_EQ(box.owner, frame->m_pPage1);
+        for (const std::string& says :
+             {"«" + (edited / kSourceFileName).string() + "» изменён вручную", std::string("1 строка отличается"),
+              "строка " + std::to_string(line) + ": ", std::string("«    movlw   .200» вместо «    movlw   .239»"),
+              std::string("«Готово»")})
+            EXPECT_NE(box.text.find(says), std::string::npos) << says << "\n" << box.text;
+        if (answer == platform::kIdNo)
+            EXPECT_EQ(Shown(), before);
+    }
+    ASSERT_EQ(frame->m_nCurPage, kMcu);
+    EXPECT_EQ(app->WizardSettings.Function1, PROTECT_2000);
+    while (frame->m_nCurPage != kResult)
+        Next();
+    Click(CMasterDlg::kIdFinish);
+    EXPECT_EQ(boxes.calls.size(), 1u);  // the question only: Finish made its project
+    EXPECT_EQ(WithoutDateLine(ReadWholeFile(work.path() / "IGN_0002" / kSourceFileName)), WithoutDateLine(unedited));
+    EXPECT_EQ(ReadWholeFile(edited / kSourceFileName), editedBytes);
+}
+
+// A project the earlier version made is no edit: it loads without a question.
+TEST_F(ProjectLoad, AProjectOfTheEarlierVersionLoadsWithoutAQuestion)
+{
+    fs::copy(EARLIER_FIXTURES, work.path() / "IGN_0001");
+    chooser.answer = (work.path() / "IGN_0001").string();
+    ClickLoad();
+    EXPECT_TRUE(boxes.calls.empty());
+    EXPECT_EQ(frame->m_nCurPage, kMcu);
+}
+
 TEST_F(ProjectLoad, CancellingTheQuestionChangesNothing)
 {
     const std::vector<int> before = Shown();
@@ -269,15 +333,24 @@ TEST(ProjectOnCommandLine, StartsWithTheProjectLoadedOrWithTheMessage)
     TempDir work;
     const ScopedCurrentDir inside(work.path());
     WriteProject(work.path() / "IGN_0003", ChangedProject());
+    WriteProject(work.path() / "IGN_0004", ChangedProject());
+    EditByHand(work.path() / "IGN_0004");
 
     struct Case {
         const char* path;
         bool loads;
+        int answer = platform::kIdNo;  // to the question an edited source asks
     };
-    const Case cases[] = {{"IGN_0003", true}, {"IGN_0003/IGNITION.ASM", true}, {"IGN_0030", false}};
+    const Case cases[] = {{"IGN_0003", true},
+                          {"IGN_0003/IGNITION.ASM", true},
+                          {"IGN_0030", false},
+                          {"IGN_0004", true, platform::kIdYes},
+                          {"IGN_0004", false, platform::kIdNo}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(std::string(c.path) + (c.answer == platform::kIdYes ? ", yes" : ""));
         MessageBoxRecorder boxes;
+        boxes.answer = c.answer;
+        const bool edited = std::string(c.path) == "IGN_0004";
         FakeProjectChooser chooser;
         FakeCurveFileChooser curveFiles;
         CMasterApp app("project_load_tests", chooser, curveFiles);
@@ -298,8 +371,10 @@ TEST(ProjectOnCommandLine, StartsWithTheProjectLoadedOrWithTheMessage)
         EXPECT_TRUE(shown);
         EXPECT_EQ(page, c.loads ? kMcu : kWelcome);
         EXPECT_EQ(mcu, c.loads ? 1 : 0);
-        ASSERT_EQ(boxes.calls.size(), c.loads ? 0u : 1u);
-        if (!c.loads) {
+        ASSERT_EQ(boxes.calls.size(), c.loads && !edited ? 0u : 1u);
+        if (edited) {
+            EXPECT_EQ(boxes.calls.front().style, platform::kMbYesNo | platform::kMbIconQuestion);
+        } else if (!c.loads) {
             EXPECT_EQ(boxes.calls.front().caption, "Ошибка");
             EXPECT_EQ(boxes.calls.front().text, ReadProjectSource(c.path).error());
         }

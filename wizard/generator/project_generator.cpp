@@ -4,6 +4,7 @@
 
 #include "platform/format.h"
 #include "platform/output_file.h"
+#include "project/image_check.h"
 #include "project/source/source_writer.h"
 
 using namespace project;
@@ -20,6 +21,8 @@ constexpr int kSourcePollMs = 1000;
 constexpr int kAfterDeleteMs = 500;
 // How much of the end of the assembler's output is read for the message.
 constexpr std::size_t kOutputTailBytes = 4096;
+// An image larger than this is not one of a 2048-word controller.
+constexpr std::size_t kImageSizeLimit = 1024 * 1024;
 
 std::string PathIn(const std::string& folder, const std::string& name)
 {
@@ -91,10 +94,20 @@ std::string EndOfOutput(const platform::Folder& folder, const std::string& folde
     return end;
 }
 
+// Reads the image back from the held folder and judges it whole.
+platform::Expected<void> CheckImage(const platform::Folder& folder, std::int32_t mcuType)
+{
+    const std::optional<std::string> image = folder.ReadFile(kImageFileName, kImageSizeLimit);
+    if (!image)
+        return platform::Unexpected("файл не удаётся прочитать или он слишком велик");
+    return CheckImageIsWhole(*image, mcuType);
+}
+
 // Starts the assembler on the project and waits, within the limit, for it to
 // end; then removes its debugger file. Fails with what went wrong and the end
-// of its output when it left no image.
-platform::Expected<void> RunAssembler(Shell& shell, const ProjectFolder& project, int limitMs)
+// of its output when it left no whole image; an image that is not whole is
+// removed.
+platform::Expected<void> RunAssembler(Shell& shell, const ProjectFolder& project, std::int32_t mcuType, int limitMs)
 {
     const platform::Folder& folder = project.folder;
     const std::optional<platform::ProgramId> run = shell.StartProgram(
@@ -114,7 +127,10 @@ platform::Expected<void> RunAssembler(Shell& shell, const ProjectFolder& project
         failure = Format(kAssemblerStillRunningMessage, (limitMs + 999) / 1000);
     else if (!folder.HasRegularFile(kImageFileName))
         failure = kAssemblerFailedMessage;
-    else
+    else if (const platform::Expected<void> whole = CheckImage(folder, mcuType); !whole) {
+        failure = Format(kImageIncompleteMessage, whole.error().c_str());
+        shell.DeleteFile(folder, kImageFileName);
+    } else
         return {};
     return platform::Unexpected(failure + EndOfOutput(folder, project.name));
 }
@@ -136,17 +152,23 @@ platform::Expected<void> GenerateProject(Shell& shell, const WizardSettings& set
     // The source is made new inside the held folder, never through a link.
     const std::string& folderPath = project->folder.Path();
     platform::OutputFile source;
-    source.Create(project->folder, kSourceFileName);
-    if (WriteIgnitionSource(source, settings, curves, localTime) != 1 ||
-        !WaitForFile(shell, PathIn(folderPath, kSourceFileName)))
+    const bool created = source.Create(project->folder, kSourceFileName);
+    if (WriteIgnitionSource(source, settings, curves, localTime) != 1) {
+        // A source cut short (a full disk) must not stay as if it were whole.
+        if (created)
+            shell.DeleteFile(project->folder, kSourceFileName);
         return platform::Unexpected(kSourceFailedMessage);
-    // The assembler and the folder window find the folder by its name, which
-    // must therefore still name this run's folder.
+    }
+    if (!WaitForFile(shell, PathIn(folderPath, kSourceFileName)))
+        return platform::Unexpected(kSourceFailedMessage);
+    // The folder window and a Windows assembler find the folder by its name
+    // (the stand-in works in the held folder it is handed), which must
+    // therefore still name this run's folder.
     if (!project->folder.IsStillAtItsPath())
         return platform::Unexpected(kFolderFailedMessage);
 
     const platform::Expected<void> assembled = shell.PathExists(PathIn(currentDir, kAssemblerName))
-                                                   ? RunAssembler(shell, *project, assemblerLimitMs)
+                                                   ? RunAssembler(shell, *project, settings.McuType, assemblerLimitMs)
                                                    : platform::Unexpected(kNoAssemblerMessage);
     shell.OpenFolder(folderPath);
     return assembled;

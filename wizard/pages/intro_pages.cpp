@@ -43,6 +43,33 @@ const char* const kModulatorText =
     "\n"
     "Для двухтактных мотоциклов размер активного элемента должен составлять 60°.\n";
 
+// "N строка отличается", "N строки отличаются", "N строк отличаются".
+std::string LinesDiffer(std::size_t count)
+{
+    const std::size_t last = count % 10, lastTwo = count % 100;
+    const bool teen = lastTwo >= 11 && lastTwo <= 14;
+    const char* const form = !teen && last == 1                ? "строка отличается"
+                             : !teen && last >= 2 && last <= 4 ? "строки отличаются"
+                                                               : "строк отличаются";
+    return std::to_string(count) + " " + form;
+}
+
+// Asks whether to go on with the choices of a source edited by hand, naming
+// the lines where it departs from what the wizard writes for them.
+std::string EditedSourceQuestion(const ProjectSource& source)
+{
+    const SourceMatch& match = source.match;
+    std::string text = "Файл «" + source.file + "» изменён вручную:\n" + LinesDiffer(match.differingLines) +
+                       " от того, что мастер записывает для настроек из его заголовка:\n";
+    for (const LineDifference& difference : match.firstDifferences)
+        text += "\n    строка " + std::to_string(difference.line) + ": " + ShownDifference(difference);
+    if (match.differingLines > match.firstDifferences.size())
+        text += "\n    и ещё " + std::to_string(match.differingLines - match.firstDifferences.size()) + "…";
+    return text +
+           "\n\nЕсли продолжить, мастер покажет настройки этого проекта, и кнопка «Готово» создаст по ним\n"
+           "новый проект без этих изменений; сам файл останется как есть. Продолжить?";
+}
+
 // The three pages share one layout: a picture on the left, the text on the
 // right and, on the two choice pages, two radio buttons under the text.
 DialogTemplate TextPage(int id, int bitmap, int textHeight, const char* placeholder)
@@ -110,7 +137,13 @@ void CPage1::LoadProject(const std::string& folderOrFile)
         platform::MessageBox(this, reading.error(), "Ошибка", platform::kMbIconStop);
         return;
     }
-    m_pMasterDlg->ApplyProject(*reading);
+    // A project of the earlier version loads as it is: Finish makes it anew
+    // with the mended firmware. Edits by hand would be lost, so the user says.
+    if (reading->match.origin == SourceOrigin::kEditedByHand &&
+        platform::MessageBox(this, EditedSourceQuestion(*reading), "Проект изменён вручную",
+                             platform::kMbYesNo | platform::kMbIconQuestion) != platform::kIdYes)
+        return;
+    m_pMasterDlg->ApplyProject(reading->choices);
     m_pMasterDlg->GoNext();
 }
 

@@ -30,7 +30,9 @@ public:
 
     // Reads the project in a folder or file. When it is accepted, every page
     // shows its choices and the wizard moves on to the microcontroller page;
-    // otherwise a message says why and nothing changes.
+    // otherwise a message says why and nothing changes. A source edited by
+    // hand is accepted only when the user, told which lines differ and that
+    // Finish makes a new project without them, chooses to go on.
     void LoadProject(const std::string& folderOrFile);
 
 protected:

@@ -95,7 +95,8 @@ TEST(ProjectReader, EverySourceTheWizardCanWriteReadsBackAsItsChoices)
         SCOPED_TRACE(testing::Message() << "case " << n);
         const ProjectReading reading = ReadProjectSource(n % 2 == 0 ? folder.string() : file);
         ASSERT_TRUE(reading.has_value()) << reading.error();
-        const ProjectChoices& read = *reading;
+        const ProjectChoices& read = reading->choices;
+        EXPECT_EQ(reading->match.origin, SourceOrigin::kThisVersion);
         EXPECT_EQ(read.settings.McuType, s.McuType);
         EXPECT_EQ(read.settings.ModulatorType, s.ModulatorType);
         EXPECT_EQ(read.settings.Function1, s.Function1);
@@ -200,7 +201,7 @@ TEST_F(ProjectReaderRefusal, TheUnchangedSourceIsAccepted)
 {
     const ProjectReading reading = ReadProjectChoices(ToCp1251(m_text));
     ASSERT_TRUE(reading.has_value()) << reading.error();
-    EXPECT_EQ(reading->curve2.m_nPreset, 2);
+    EXPECT_EQ(reading->choices.curve2.m_nPreset, 2);
 }
 
 std::string WithLfLineEnds(std::string text)
@@ -331,8 +332,8 @@ TEST(ProjectReaderFiles, FolderOrFileWhateverTheSpellingOfTheName)
         const ProjectReading reading = ReadProjectSource(dir / c.open);
         if (*c.fragment == '\0') {
             ASSERT_TRUE(reading.has_value()) << reading.error();
-            EXPECT_EQ(reading->settings.Function2, OVERRUN_6000);
-            EXPECT_EQ(reading->curve2.m_nPreset, 7);
+            EXPECT_EQ(reading->choices.settings.Function2, OVERRUN_6000);
+            EXPECT_EQ(reading->choices.curve2.m_nPreset, 7);
             continue;
         }
         EXPECT_FALSE(reading.has_value());
@@ -359,3 +360,87 @@ TEST(ProjectReaderFiles, NotAFileOrFarTooLarge)
 }
 
 }  // namespace
+
+// A source read back is compared with the whole source the wizard writes for
+// its choices: every edit below the summary is named by its line, in the
+// numbering of the file.
+TEST_F(ProjectReaderRefusal, EditsBelowTheSummaryAreNamedByTheirLines)
+{
+    struct Case {
+        const char* what;
+        std::string from;  // the first line that changes, found in the source
+        std::string to;
+        std::size_t differing;  // how many lines then differ
+        std::string shows;      // what the first difference shows
+    };
+    // The default curve's table: its 30th entry, the line after 29 others.
+    const std::string table = "TableDefault;\r\n\r\n    addwf   PCL,F               ; Вычисляемый переход\r\n\r\n";
+    const std::size_t tableAt = m_text.find(table) + table.size();
+    std::size_t entryAt = tableAt;
+    for (int entry = 0; entry < 29; ++entry)
+        entryAt = m_text.find("\r\n", entryAt) + 2;
+    const std::string entry = m_text.substr(entryAt, m_text.find("\r\n", entryAt) - entryAt);
+    const Case cases[] = {
+        {"a table entry", entry, "    retlw   .200", 1, "«    retlw   .200» вместо «" + entry + "»"},
+        {"an instruction of the body", "    movlw   .239", "    movlw   .238", 1, "«    movlw   .238» вместо"},
+        {"a comment of the body", "; отключение катушки - искра", "; искра", 1, "; искра» вместо"},
+        {"a line added", "    bsf     pCOIL_N", "    nop\r\n    bsf     pCOIL_N", 1, "«    nop», а мастер"},
+        {"two lines removed", "    movf    SparkTime,W\r\n    btfsc   STATUS,Z            ; момент искры не задан?\r\n",
+         "", 2, "вместо «    movf    SparkTime,W»"},
+        {"a build symbol", "#define MODUL_CONFIG_METAL", "#define MODUL_CONFIG_SPACE", 1, "MODUL_CONFIG_SPACE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = m_text;
+        const std::size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t line = static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n')) + 1;
+        text.replace(at, c.from.size(), c.to);
+
+        const ProjectReading reading = ReadProjectChoices(ToCp1251(text));
+
+        ASSERT_TRUE(reading.has_value()) << reading.error();
+        const SourceMatch& match = reading->match;
+        EXPECT_EQ(match.origin, SourceOrigin::kEditedByHand);
+        EXPECT_EQ(match.differingLines, c.differing);
+        ASSERT_FALSE(match.firstDifferences.empty());
+        EXPECT_EQ(match.firstDifferences.front().line, line);
+        const std::string shown = ShownDifference(match.firstDifferences.front());
+        EXPECT_NE(shown.find(c.shows), std::string::npos) << shown;
+    }
+}
+
+// Many lines changed: all are counted, the first few kept to be shown.
+TEST_F(ProjectReaderRefusal, ManyEditsAreCountedAndTheFirstFewKept)
+{
+    std::string text = m_text;
+    std::size_t changed = 0;
+    const std::string zero = "retlw   .000 ", one = "retlw   .001 ";
+    for (std::size_t at = text.find(zero); at != std::string::npos; at = text.find(zero, at)) {
+        text.replace(at, zero.size(), one);
+        ++changed;
+    }
+    ASSERT_GT(changed, kShownDifferences);
+    const ProjectReading reading = ReadProjectChoices(ToCp1251(text));
+    ASSERT_TRUE(reading.has_value()) << reading.error();
+    EXPECT_EQ(reading->match.differingLines, changed);
+    EXPECT_EQ(reading->match.firstDifferences.size(), kShownDifferences);
+}
+
+// A source the earlier version wrote (its tables and its firmware body) is
+// told apart from one edited by hand; an edit to it is named against it.
+TEST(ProjectReaderEarlierVersion, ItsSourceIsKnownAndEditsToItAreNamed)
+{
+    const std::string fixture = ReadProjectFileBytes(fs::path(EARLIER_FIXTURES) / kSourceFileName).value();
+    const ProjectReading reading = ReadProjectChoices(fixture);
+    ASSERT_TRUE(reading.has_value()) << reading.error();
+    EXPECT_EQ(reading->match.origin, SourceOrigin::kEarlierVersion);
+
+    std::string edited = fixture;
+    const std::string instruction = "    incf    SectorCnt,F";
+    edited.replace(edited.find(instruction), instruction.size(), "    decf    SectorCnt,F");
+    const ProjectReading editedReading = ReadProjectChoices(edited);
+    ASSERT_TRUE(editedReading.has_value()) << editedReading.error();
+    EXPECT_EQ(editedReading->match.origin, SourceOrigin::kEditedByHand);
+    EXPECT_EQ(editedReading->match.differingLines, 1u);
+}

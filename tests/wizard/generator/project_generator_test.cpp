@@ -17,6 +17,7 @@
 #include "project/curves/table_builder.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/intel_hex_text.h"
 #include "tests/support/temp_dir.h"
 #include "wizard/generator/project_generator.h"
 
@@ -26,6 +27,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::ReadWholeFile;
+
+using test_support::WizardImageWords;
+
+std::string WholeImage()
+{
+    return test_support::IntelHexText(WizardImageWords());
+}
 
 class RecordingShell : public platform::Shell {
 public:
@@ -37,6 +45,7 @@ public:
         int runsForLooks = 2;
         bool leavesImage = true;
         std::string output;
+        std::string image = WholeImage();
     };
 
     explicit RecordingShell(std::string currentDir) : m_currentDir(std::move(currentDir)) {}
@@ -72,7 +81,7 @@ public:
         m_looks = 0;
         Put(outputFolder, outputName, assembler.output);
         if (assembler.leavesImage)
-            Put(outputFolder, "IGNITION.HEX", ":00000001FF\r\n");
+            Put(outputFolder, "IGNITION.HEX", assembler.image);
         return 1;
     }
     bool ProgramEnded(platform::ProgramId) override
@@ -217,6 +226,64 @@ TEST_F(GenerateProjectSteps, AnAssemblerThatLeavesNoImageIsReportedWithTheEndOfW
         EXPECT_EQ(shell.events, expected);
         EXPECT_TRUE(fs::is_regular_file(dir / "IGN_0001/IGNITION.ASM"));
     }
+}
+
+TEST_F(GenerateProjectSteps, AnImageThatIsNotWholeIsReportedAndRemovedAndTheFolderStillOpens)
+{
+    const std::string whole = WholeImage();
+    const auto withWord = [](std::uint32_t address) {
+        picsim::ProgramWords words = WizardImageWords();
+        words[address] = 0x3FFF;
+        return test_support::IntelHexText(words);
+    };
+    const auto without = [](std::uint32_t address) {
+        picsim::ProgramWords words = WizardImageWords();
+        words.erase(address);
+        return test_support::IntelHexText(words);
+    };
+    struct Case {
+        const char* what;
+        std::string image;
+        std::int32_t mcu;
+        const char* says;  // what the message says is wrong
+    };
+    const Case cases[] = {
+        {"empty", "", 0, "файл пуст"},
+        {"cut inside a record", whole.substr(0, whole.size() / 2), 0, "запись оборвана"},
+        {"cut after a record", whole.substr(0, whole.rfind(":00000001FF")), 0, "нет записи конца файла"},
+        {"a record's checksum wrong", ":02000000FF3FC1\r\n" + whole, 0, "контрольная сумма"},
+        {"the default table's last entry missing", without(kTableDefaultAddress + kSparkTableSize), 0,
+         "таблицы УОЗ по умолчанию"},
+        {"the configuration word missing", without(picsim::kConfigWordAddress), 0, "слова конфигурации"},
+        {"beyond the PIC16F84's memory", withWord(1024), 0, "вне памяти"},
+        {"beyond the PIC16F628's memory", withWord(2048), 1, "вне памяти"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "IGN_0001");
+        PutAssembler();
+        shell.events.clear();
+        shell.assembler.image = c.image;
+        shell.assembler.output = "assembled\n";
+        settings.McuType = c.mcu;
+
+        const std::optional<std::string> message = Run();
+
+        ASSERT_TRUE(message);
+        const std::string start =
+            "Не удалось создать файл прошивки микроконтроллера IGNITION.HEX,\n"
+            "т.к. файл IGNITION.HEX неполон: ";
+        EXPECT_TRUE(message->starts_with(start)) << *message;
+        EXPECT_NE(message->find(c.says, start.size()), std::string::npos) << *message;
+        EXPECT_TRUE(message->ends_with("(IGN_0001/IGNITION.LOG):\nassembled")) << *message;
+        EXPECT_FALSE(fs::exists(dir / "IGN_0001/IGNITION.HEX"));
+        EXPECT_TRUE(fs::is_regular_file(dir / "IGN_0001/IGNITION.ASM"));
+        EXPECT_EQ(shell.events.back(), "open IGN_0001");
+    }
+    // The same image for the larger chip, where 1024 lies inside, is whole.
+    shell.assembler.image = withWord(1024);
+    fs::remove_all(dir / "IGN_0001");
+    EXPECT_EQ(Run(), std::nullopt);
 }
 
 TEST_F(GenerateProjectSteps, AFolderThatAnotherRunCreatesFirstIsLeftToIt)

@@ -1,0 +1,18 @@
+#pragma once
+// Images as Intel HEX text, the way the assembler writes them.
+#include <string>
+
+#include "simulator/intel_hex.h"
+
+namespace test_support {
+
+// INHX8M: up to eight consecutive words per data record, low byte first,
+// then the end-of-file record; CR LF line ends.
+std::string IntelHexText(const picsim::ProgramWords& words);
+
+// The words every image of the wizard's source holds, and no other: the
+// reset vector, the three tables with their jumps and the configuration word
+// (their values made up).
+picsim::ProgramWords WizardImageWords();
+
+}  // namespace test_support
