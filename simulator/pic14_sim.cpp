@@ -7,44 +7,6 @@
 namespace picsim {
 namespace {
 
-// clang-format off
-enum class Op {
-    ADDWF, ANDWF, CLRF, CLRW, COMF, DECF, DECFSZ, INCF, INCFSZ, IORWF, MOVF, MOVWF, NOP, RLF,
-    RRF, SUBWF, SWAPF, XORWF, BCF, BSF, BTFSC, BTFSS, ADDLW, ANDLW, CALL, CLRWDT, GOTO, IORLW,
-    MOVLW, RETFIE, RETLW, RETURN, SLEEP, SUBLW, XORLW,
-};
-// clang-format on
-
-struct Encoding {
-    std::uint16_t mask;
-    std::uint16_t pattern;
-    Op op;
-};
-
-// The instruction set by bit pattern; the exact encodings come first.
-constexpr Encoding kEncodings[] = {
-    {0x3FFF, 0x0008, Op::RETURN}, {0x3FFF, 0x0009, Op::RETFIE}, {0x3FFF, 0x0063, Op::SLEEP},
-    {0x3FFF, 0x0064, Op::CLRWDT}, {0x3F9F, 0x0000, Op::NOP},    {0x3F80, 0x0080, Op::MOVWF},
-    {0x3F80, 0x0100, Op::CLRW},   {0x3F80, 0x0180, Op::CLRF},   {0x3F00, 0x0200, Op::SUBWF},
-    {0x3F00, 0x0300, Op::DECF},   {0x3F00, 0x0400, Op::IORWF},  {0x3F00, 0x0500, Op::ANDWF},
-    {0x3F00, 0x0600, Op::XORWF},  {0x3F00, 0x0700, Op::ADDWF},  {0x3F00, 0x0800, Op::MOVF},
-    {0x3F00, 0x0900, Op::COMF},   {0x3F00, 0x0A00, Op::INCF},   {0x3F00, 0x0B00, Op::DECFSZ},
-    {0x3F00, 0x0C00, Op::RRF},    {0x3F00, 0x0D00, Op::RLF},    {0x3F00, 0x0E00, Op::SWAPF},
-    {0x3F00, 0x0F00, Op::INCFSZ}, {0x3C00, 0x1000, Op::BCF},    {0x3C00, 0x1400, Op::BSF},
-    {0x3C00, 0x1800, Op::BTFSC},  {0x3C00, 0x1C00, Op::BTFSS},  {0x3800, 0x2000, Op::CALL},
-    {0x3800, 0x2800, Op::GOTO},   {0x3C00, 0x3000, Op::MOVLW},  {0x3C00, 0x3400, Op::RETLW},
-    {0x3F00, 0x3800, Op::IORLW},  {0x3F00, 0x3900, Op::ANDLW},  {0x3F00, 0x3A00, Op::XORLW},
-    {0x3E00, 0x3C00, Op::SUBLW},  {0x3E00, 0x3E00, Op::ADDLW},
-};
-
-Op Decode(std::uint16_t opcode)
-{
-    for (const Encoding& e : kEncodings)
-        if ((opcode & e.mask) == e.pattern)
-            return e.op;
-    throw std::runtime_error("unsupported opcode " + std::to_string(opcode));
-}
-
 // Registers that every bank sees at the same place.
 bool InAllBanks(std::uint16_t low)
 {
@@ -53,20 +15,62 @@ bool InAllBanks(std::uint16_t low)
 }
 
 constexpr std::uint8_t kStatusReadOnly = (1 << bit::TO) | (1 << bit::PD);
+constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
+
+// File registers whose reading is not just their byte: INDF reads as 0,
+// TMR0 counts on, PCL is the program counter, the ports read their pins.
+constexpr bool PlainToRead(std::uint16_t at)
+{
+    return at > reg::PORTB || at == reg::STATUS || at == reg::FSR;
+}
+
+// File registers whose writing does more than store the byte.
+constexpr auto kWriteEffects = [] {
+    std::array<bool, 512> effects{};
+    for (const std::uint16_t at :
+         {reg::INDF, reg::TMR0, reg::PCL, reg::STATUS, reg::PORTA, reg::PORTB, reg::OPTION_REG, reg::TRISA, reg::TRISB})
+        effects[at] = true;
+    return effects;
+}();
+
+// The timer counts every cycle without the prescaler (rate 1), else every
+// `rate` cycles: its first increment comes when the prescaler's count
+// reaches the rate, at once when a smaller rate was chosen meanwhile.
+std::uint64_t CyclesToIncrement(std::uint64_t rate, std::uint32_t prescaler)
+{
+    return rate == 1 || prescaler + 1 >= rate ? 1 : rate - prescaler;
+}
+
+// The timer's increments in `cycles` cycles of counting; the prescaler's
+// count is updated (it belongs to the watchdog at rate 1).
+std::uint64_t TimerIncrements(std::uint64_t cycles, std::uint32_t rate, std::uint32_t& prescaler)
+{
+    if (rate == 1)
+        return cycles;
+    const std::uint64_t first = CyclesToIncrement(rate, prescaler);
+    if (cycles < first) {
+        prescaler += static_cast<std::uint32_t>(cycles);
+        return 0;
+    }
+    prescaler = static_cast<std::uint32_t>((cycles - first) % rate);
+    return 1 + (cycles - first) / rate;
+}
 
 }  // namespace
 
 Pic14::Pic14(const ProgramWords& image, Chip chip, std::uint8_t ramFill, TimerTiming timing)
-    : m_program(chip == Chip::Pic16F84 ? 1024 : 2048, 0x3FFF), m_executions(m_program.size(), 0), m_chip(chip),
-      m_timing(timing)
+    : m_program(chip == Chip::Pic16F84 ? 1024 : 2048, Decode(0x3FFF)), m_addressMask(m_program.size() - 1),
+      m_executions(m_program.size(), 0), m_chip(chip), m_timing(timing)
 {
     for (const auto& [address, word] : image) {
         if (address >= 0x2000)
             continue;  // configuration, ID and EEPROM data
         if (address >= m_program.size())
             throw std::runtime_error("program word beyond the chip's memory");
-        m_program[address] = word;
+        m_program[address] = Decode(word);
     }
+    for (std::uint16_t address = 0; address < m_files.size(); ++address)
+        m_files[address] = Map(address);
     const auto config = image.find(kConfigWordAddress);
     m_watchdogEnabled = ((config == image.end() ? 0x3FFF : config->second) & 0x0004) != 0;
     m_ram.fill(ramFill);
@@ -101,6 +105,8 @@ void Pic14::ResetCommon()
     m_watchdog = m_prescaler = 0;
     m_inInterrupt = false;
     LogPins();
+    m_countersAt = m_cycles;
+    PlanNextEvent();
 }
 
 std::uint16_t Pic14::Map(std::uint16_t address) const
@@ -118,30 +124,36 @@ std::uint16_t Pic14::Map(std::uint16_t address) const
     return static_cast<std::uint16_t>((bank << 7) | low);
 }
 
-std::uint16_t Pic14::Bank() const
+// The file register that an instruction's 7-bit operand means: through FSR
+// and IRP for INDF, in the bank that RP1:RP0 select otherwise.
+[[gnu::always_inline]] inline std::uint16_t Pic14::Resolve(std::uint8_t f) const
 {
-    return static_cast<std::uint16_t>(((m_ram[reg::STATUS] >> bit::RP0) & 3) << 7);
-}
-
-std::uint16_t Pic14::Resolve(std::uint8_t f) const
-{
-    if (f == reg::INDF) {
-        const std::uint16_t irp = (m_ram[reg::STATUS] >> bit::IRP) & 1;
-        return Map(static_cast<std::uint16_t>((irp << 8) | m_ram[reg::FSR]));
-    }
-    return Map(Bank() | f);
+    const std::uint8_t status = m_ram[reg::STATUS];
+    if (f == reg::INDF)
+        return m_files[((status & (1 << bit::IRP)) << 1) | m_ram[reg::FSR]];
+    return m_files[((status & (3 << bit::RP0)) << 2) | f];
 }
 
 std::uint8_t Pic14::File(std::uint16_t address) const
 {
-    const std::uint16_t at = Map(address);
-    if (at == reg::PORTA)
+    return ReadAt(Map(address));
+}
+
+// A file register by its place in m_ram, as a read sees it.
+std::uint8_t Pic14::ReadAt(std::uint16_t at) const
+{
+    switch (at) {
+    case reg::PORTA:
         return ReadPort(Port::A);
-    if (at == reg::PORTB)
+    case reg::PORTB:
         return ReadPort(Port::B);
-    if (at == reg::PCL)
+    case reg::PCL:
         return static_cast<std::uint8_t>(m_pc);
-    return m_ram[at];
+    case reg::TMR0:
+        return CountersNow().timer;
+    default:
+        return m_ram[at];
+    }
 }
 
 std::uint8_t Pic14::ReadPort(Port port) const
@@ -152,15 +164,25 @@ std::uint8_t Pic14::ReadPort(Port port) const
     return static_cast<std::uint8_t>((latch & ~tris) | (m_inputs[i] & tris));
 }
 
-std::uint8_t Pic14::ReadF(std::uint8_t f) const
+[[gnu::always_inline]] inline std::uint8_t Pic14::ReadF(std::uint8_t f) const
 {
     const std::uint16_t at = Resolve(f);
-    return at == reg::INDF ? 0 : File(at);
+    if (PlainToRead(at))
+        return m_ram[at];
+    return at == reg::INDF ? 0 : ReadAt(at);
 }
 
-void Pic14::WriteF(std::uint8_t f, std::uint8_t value)
+[[gnu::always_inline]] inline void Pic14::WriteF(std::uint8_t f, std::uint8_t value)
 {
     const std::uint16_t at = Resolve(f);
+    if (kWriteEffects[at])
+        WriteSpecial(at, value);
+    else
+        m_ram[at] = value;
+}
+
+void Pic14::WriteSpecial(std::uint16_t at, std::uint8_t value)
+{
     switch (at) {
     case reg::INDF:
         return;
@@ -173,15 +195,21 @@ void Pic14::WriteF(std::uint8_t f, std::uint8_t value)
         m_ram[at] = static_cast<std::uint8_t>((value & ~kStatusReadOnly) | (m_ram[at] & kStatusReadOnly));
         return;
     case reg::TMR0:
+        SyncCounters();
         m_ram[at] = value;
         m_timerInhibit = 1 + m_timing.holdAfterWrite;  // this cycle and the hold after it
         if (!(m_ram[reg::OPTION_REG] & (1 << bit::PSA)))
             m_prescaler = 0;
+        PlanNextEvent();
         return;
-    default:
+    case reg::OPTION_REG:
+        SyncCounters();
         m_ram[at] = value;
-        if (at == reg::PORTA || at == reg::PORTB || at == reg::TRISA || at == reg::TRISB)
-            LogPins();
+        PlanNextEvent();
+        return;
+    default:  // the ports and their TRIS registers
+        m_ram[at] = value;
+        LogPins();
     }
 }
 
@@ -204,50 +232,127 @@ void Pic14::LogPins()
         const std::uint8_t now = ReadPort(port);
         const std::uint8_t outputs = static_cast<std::uint8_t>(~m_ram[i == 0 ? reg::TRISA : reg::TRISB]);
         const std::uint8_t changed = static_cast<std::uint8_t>((now ^ m_pinLevels[i]) & outputs);
-        for (int b = 0; b < 8; ++b)
-            if (changed & (1 << b))
+        for (int b = 0; changed >> b; ++b) {
+            if (!(changed & (1 << b)))
+                continue;
+            if (m_pinChanges.size() < m_pinChangeLimit)
                 m_pinChanges.push_back({m_cycles, port, b, ((now >> b) & 1) != 0});
+            ++m_pinChangeCount;
+        }
         m_pinLevels[i] = now;
     }
 }
 
-void Pic14::SetFlag(int bitNumber, bool on)
+void Pic14::ForgetPinChanges()
+{
+    m_pinChanges.clear();
+    m_pinChangeCount = 0;
+}
+
+[[gnu::always_inline]] inline void Pic14::SetFlag(int bitNumber, bool on)
 {
     std::uint8_t& status = m_ram[reg::STATUS];
     status = static_cast<std::uint8_t>(on ? status | (1 << bitNumber) : status & ~(1 << bitNumber));
 }
 
-bool Pic14::Flag(int bitNumber) const
+[[gnu::always_inline]] inline bool Pic14::Flag(int bitNumber) const
 {
     return (m_ram[reg::STATUS] >> bitNumber) & 1;
 }
 
-void Pic14::Push(std::uint16_t address)
+[[gnu::always_inline]] inline void Pic14::Push(std::uint16_t address)
 {
     m_stack[m_stackPointer] = address;
     m_stackPointer = (m_stackPointer + 1) % 8;
     m_maxStackDepth = std::max(m_maxStackDepth, ++m_stackDepth);
 }
 
-std::uint16_t Pic14::Pop()
+[[gnu::always_inline]] inline std::uint16_t Pic14::Pop()
 {
     m_stackPointer = (m_stackPointer + 7) % 8;
     --m_stackDepth;
     return m_stack[m_stackPointer];
 }
 
-void Pic14::Jump(std::uint16_t target11)
+[[gnu::always_inline]] inline void Pic14::Jump(std::uint16_t target11)
 {
     m_pc = static_cast<std::uint16_t>(((m_ram[reg::PCLATH] & 0x18) << 8) | (target11 & 0x7FF));
 }
 
 void Pic14::ClearWatchdog()
 {
+    SyncCounters();
     m_watchdog = 0;
     if (m_ram[reg::OPTION_REG] & (1 << bit::PSA))
         m_prescaler = 0;
     SetFlag(bit::TO, true);
     SetFlag(bit::PD, true);
+    PlanNextEvent();
+}
+
+// Whether TMR0 counts instruction cycles: not while the chip sleeps, and not
+// from RA4/T0CKI, whose edges are not simulated.
+bool Pic14::TimerCounts() const
+{
+    return !m_sleeping && !(m_ram[reg::OPTION_REG] & (1 << bit::T0CS));
+}
+
+// Cycles per timer increment: 1, or the prescaler's rate where it is assigned to the timer.
+std::uint32_t Pic14::TimerRate() const
+{
+    const std::uint8_t option = m_ram[reg::OPTION_REG];
+    return (option & (1 << bit::PSA)) ? 1 : 2u << (option & 7);
+}
+
+std::uint64_t Pic14::WatchdogPeriod() const
+{
+    const std::uint8_t option = m_ram[reg::OPTION_REG];
+    return kWatchdogCycles * ((option & (1 << bit::PSA)) ? (1u << (option & 7)) : 1);
+}
+
+// The counters at the current cycle: those of m_countersAt, counted on
+// through cycles in which no event falls.
+Pic14::Counters Pic14::CountersNow() const
+{
+    Counters now{m_ram[reg::TMR0], m_timerInhibit, m_prescaler, m_watchdog};
+    std::uint64_t cycles = m_cycles - m_countersAt;
+    if (m_watchdogEnabled)
+        now.watchdog += cycles;
+    if (!TimerCounts())
+        return now;
+    const auto held = static_cast<int>(std::min<std::uint64_t>(cycles, static_cast<std::uint64_t>(now.timerInhibit)));
+    now.timerInhibit -= held;
+    cycles -= static_cast<std::uint64_t>(held);
+    now.timer = static_cast<std::uint8_t>(now.timer + TimerIncrements(cycles, TimerRate(), now.prescaler));
+    return now;
+}
+
+void Pic14::SyncCounters()
+{
+    const Counters now = CountersNow();
+    m_ram[reg::TMR0] = now.timer;
+    m_timerInhibit = now.timerInhibit;
+    m_prescaler = now.prescaler;
+    m_watchdog = now.watchdog;
+    m_countersAt = m_cycles;
+}
+
+// The first cycle after m_countersAt in which the timer overflows or the
+// watchdog times out.
+void Pic14::PlanNextEvent()
+{
+    m_nextEvent = kNever;
+    if (m_watchdogEnabled) {
+        const std::uint64_t period = WatchdogPeriod();
+        m_nextEvent = m_countersAt + (m_watchdog + 1 >= period ? 1 : period - m_watchdog);
+    }
+    if (!TimerCounts())
+        return;
+    const std::uint32_t rate = TimerRate();
+    const std::uint64_t increments = 256 - m_ram[reg::TMR0];
+    const std::uint64_t overflow = m_countersAt + static_cast<std::uint64_t>(m_timerInhibit) +
+                                   CyclesToIncrement(rate, m_prescaler) + (increments - 1) * rate;
+    m_nextEvent = std::min(m_nextEvent, overflow);
 }
 
 void Pic14::TickTimer0()
@@ -260,7 +365,7 @@ void Pic14::TickTimer0()
         return;
     }
     if (!(option & (1 << bit::PSA))) {
-        if (++m_prescaler < (2u << (option & 7)))
+        if (++m_prescaler < TimerRate())
             return;
         m_prescaler = 0;
     }
@@ -272,7 +377,27 @@ void Pic14::TickTimer0()
     m_ram[reg::INTCON] |= 1 << bit::T0IF;
 }
 
-void Pic14::Advance(int cycles)
+// Cycles in which no event falls only move the cycle counter; the request
+// of an interrupt stays what it is through them.
+[[gnu::always_inline]] inline void Pic14::Advance(int cycles)
+{
+    const std::uint64_t first = m_cycles + 1;
+    m_cycles += static_cast<std::uint64_t>(cycles);
+    if (m_cycles < m_nextEvent) {
+        if (!InterruptRequested())
+            m_requestSince = 0;
+        else if (m_requestSince == 0)
+            m_requestSince = first;
+        return;
+    }
+    m_cycles = first - 1;
+    SyncCounters();
+    AdvanceCycleByCycle(cycles);
+    m_countersAt = m_cycles;
+    PlanNextEvent();
+}
+
+void Pic14::AdvanceCycleByCycle(int cycles)
 {
     for (int i = 0; i < cycles; ++i) {
         ++m_cycles;
@@ -282,11 +407,7 @@ void Pic14::Advance(int cycles)
             m_requestSince = 0;
         else if (m_requestSince == 0)
             m_requestSince = m_cycles;
-        if (!m_watchdogEnabled)
-            continue;
-        const std::uint8_t option = m_ram[reg::OPTION_REG];
-        const std::uint64_t postscale = (option & (1 << bit::PSA)) ? (1u << (option & 7)) : 1;
-        if (++m_watchdog < kWatchdogCycles * postscale)
+        if (!m_watchdogEnabled || ++m_watchdog < WatchdogPeriod())
             continue;
         m_watchdog = 0;
         if (m_sleeping) {
@@ -298,7 +419,7 @@ void Pic14::Advance(int cycles)
     }
 }
 
-bool Pic14::InterruptRequested() const
+[[gnu::always_inline]] inline bool Pic14::InterruptRequested() const
 {
     constexpr std::uint8_t kRequest = (1 << bit::GIE) | (1 << bit::T0IE) | (1 << bit::T0IF);
     return (m_ram[reg::INTCON] & kRequest) == kRequest;
@@ -322,40 +443,14 @@ void Pic14::TakeInterrupt()
     Advance(vectorAt > m_cycles ? static_cast<int>(vectorAt - m_cycles) : 1);
 }
 
-void Pic14::Step()
+[[gnu::always_inline]] inline void Pic14::Execute(const Instruction& in)
 {
-    if (m_sleeping) {
-        Advance(1);
-        return;
-    }
-    if (InterruptRequested() && m_cycles > m_requestSince) {
-        TakeInterrupt();
-        return;
-    }
-    const std::size_t address = m_pc & (m_program.size() - 1);
-    const std::uint16_t opcode = m_program[address];
-    ++m_executions[address];
-    ++m_instructions;
-    m_pc = static_cast<std::uint16_t>((m_pc + 1) & 0x1FFF);
-    Execute(opcode);
-}
-
-void Pic14::RunUntil(std::uint64_t cycle)
-{
-    while (m_cycles < cycle)
-        Step();
-}
-
-void Pic14::Execute(std::uint16_t opcode)
-{
-    const std::uint8_t f = opcode & 0x7F;
-    const bool toFile = (opcode & 0x80) != 0;
-    const int b = (opcode >> 7) & 7;
-    const std::uint8_t k = opcode & 0xFF;
+    const std::uint8_t f = in.word & 0x7F;
+    const std::uint8_t k = in.word & 0xFF;
     int cycles = 1;
     // Result of a byte-oriented operation, to W or to the file register.
     auto store = [&](unsigned value) {
-        if (toFile)
+        if (in.word & 0x80)
             WriteF(f, static_cast<std::uint8_t>(value));
         else
             m_w = static_cast<std::uint8_t>(value);
@@ -383,7 +478,7 @@ void Pic14::Execute(std::uint16_t opcode)
         m_pc = Pop();
         cycles = 2;
     };
-    switch (Decode(opcode)) {
+    switch (in.op) {
     case Op::ADDWF:
         store(add(ReadF(f), m_w));
         break;
@@ -477,16 +572,16 @@ void Pic14::Execute(std::uint16_t opcode)
     case Op::NOP:
         break;
     case Op::BCF:
-        WriteF(f, static_cast<std::uint8_t>(ReadF(f) & ~(1 << b)));
+        WriteF(f, static_cast<std::uint8_t>(ReadF(f) & ~in.bitMask));
         break;
     case Op::BSF:
-        WriteF(f, static_cast<std::uint8_t>(ReadF(f) | (1 << b)));
+        WriteF(f, static_cast<std::uint8_t>(ReadF(f) | in.bitMask));
         break;
     case Op::BTFSC:
-        skipIf(!((ReadF(f) >> b) & 1));
+        skipIf(!(ReadF(f) & in.bitMask));
         break;
     case Op::BTFSS:
-        skipIf((ReadF(f) >> b) & 1);
+        skipIf(ReadF(f) & in.bitMask);
         break;
     case Op::MOVLW:
         m_w = k;
@@ -510,12 +605,12 @@ void Pic14::Execute(std::uint16_t opcode)
         setZ(m_w);
         break;
     case Op::GOTO:
-        Jump(opcode & 0x7FF);
+        Jump(in.word);
         cycles = 2;
         break;
     case Op::CALL:
         Push(m_pc);
-        Jump(opcode & 0x7FF);
+        Jump(in.word);
         cycles = 2;
         break;
     case Op::RETURN:
@@ -540,9 +635,40 @@ void Pic14::Execute(std::uint16_t opcode)
         ClearWatchdog();
         SetFlag(bit::PD, false);
         m_sleeping = true;
+        PlanNextEvent();
         break;
+    case Op::Unsupported:
+        throw std::runtime_error("unsupported opcode " + std::to_string(in.word));
     }
     Advance(cycles);
+}
+
+[[gnu::always_inline]] inline void Pic14::ExecuteNext()
+{
+    if (m_sleeping) {
+        Advance(1);
+        return;
+    }
+    if (InterruptRequested() && m_cycles > m_requestSince) {
+        TakeInterrupt();
+        return;
+    }
+    const std::size_t address = m_pc & m_addressMask;
+    ++m_executions[address];
+    ++m_instructions;
+    m_pc = static_cast<std::uint16_t>((m_pc + 1) & 0x1FFF);
+    Execute(m_program[address]);
+}
+
+void Pic14::Step()
+{
+    ExecuteNext();
+}
+
+void Pic14::RunUntil(std::uint64_t cycle)
+{
+    while (m_cycles < cycle)
+        ExecuteNext();
 }
 
 }  // namespace picsim

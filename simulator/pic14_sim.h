@@ -5,12 +5,19 @@
 // TMR0 interrupt, the watchdog timer, and ports A and B with their TRIS
 // registers. The clock is 4 MHz, so one instruction cycle is 1 us. Runs the
 // words of an assembled HEX image, deterministically.
+//
+// Each program word is decoded once, when the image is loaded. The timer and
+// the watchdog count in whole runs of cycles: between two of their events (an
+// overflow, a watchdog time-out) only the cycle counter moves, and their
+// registers are brought up to date where an instruction touches them.
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "simulator/intel_hex.h"
+#include "simulator/pic14_decode.h"
 
 namespace picsim {
 
@@ -45,6 +52,8 @@ constexpr int PSA = 3, T0CS = 5;
 struct TimerTiming {
     int holdAfterWrite = 2;
     int interruptLatency = 3;
+
+    bool operator==(const TimerTiming&) const = default;
 };
 inline constexpr TimerTiming kDataSheetTiming{2, 3};
 inline constexpr TimerTiming kGpsimTiming{1, 2};
@@ -83,7 +92,12 @@ public:
     // instruction; the argument counts the interrupts from 0.
     std::function<void(std::uint64_t)> onInterrupt;
 
+    // The output changes since power-up or since the last ForgetPinChanges().
+    // Beyond the limit (none unless set) changes are only counted.
     const std::vector<PinChange>& PinChanges() const { return m_pinChanges; }
+    std::uint64_t PinChangeCount() const { return m_pinChangeCount; }
+    void LimitPinChanges(std::size_t limit) { m_pinChangeLimit = limit; }
+    void ForgetPinChanges();
     std::uint64_t InterruptCount() const { return m_interrupts; }
     // Longest interrupt so far, from its call to the vector to the end of retfie.
     std::uint64_t LongestInterrupt() const { return m_longestInterrupt; }
@@ -97,17 +111,34 @@ public:
     std::uint64_t Executions(std::uint16_t address) const { return m_executions.at(address); }
 
 private:
+    // The timer's and the watchdog's counters at some cycle.
+    struct Counters {
+        std::uint8_t timer = 0;
+        int timerInhibit = 0;
+        std::uint32_t prescaler = 0;
+        std::uint64_t watchdog = 0;
+    };
+
     std::uint16_t Map(std::uint16_t address) const;
-    std::uint16_t Bank() const;
     std::uint16_t Resolve(std::uint8_t f) const;
     std::uint8_t ReadF(std::uint8_t f) const;
+    std::uint8_t ReadAt(std::uint16_t at) const;
     void WriteF(std::uint8_t f, std::uint8_t value);
+    void WriteSpecial(std::uint16_t at, std::uint8_t value);
     std::uint8_t ReadPort(Port port) const;
-    void Execute(std::uint16_t opcode);
+    void Execute(const Instruction& in);
+    void ExecuteNext();
     bool InterruptRequested() const;
     void TakeInterrupt();
     void Advance(int cycles);
+    void AdvanceCycleByCycle(int cycles);
     void TickTimer0();
+    bool TimerCounts() const;
+    std::uint32_t TimerRate() const;
+    std::uint64_t WatchdogPeriod() const;
+    Counters CountersNow() const;
+    void SyncCounters();
+    void PlanNextEvent();
     void Push(std::uint16_t address);
     std::uint16_t Pop();
     void Jump(std::uint16_t target11);
@@ -119,8 +150,11 @@ private:
     void ClearWatchdog();
     void LogPins();
 
-    std::vector<std::uint16_t> m_program;
+    std::vector<Instruction> m_program;
+    std::size_t m_addressMask;
     std::vector<std::uint64_t> m_executions;
+    // File register of every data-sheet address (two bank bits, seven address bits).
+    std::array<std::uint16_t, 512> m_files{};
     Chip m_chip;
     TimerTiming m_timing;
     bool m_watchdogEnabled;
@@ -136,6 +170,10 @@ private:
     std::uint64_t m_cycles = 0;
     std::uint64_t m_instructions = 0;
     int m_timerInhibit = 0;
+    // TMR0, its inhibit and prescaler and the watchdog's count hold at this
+    // cycle; until m_nextEvent they only count on.
+    std::uint64_t m_countersAt = 0;
+    std::uint64_t m_nextEvent = std::numeric_limits<std::uint64_t>::max();
     // First cycle at whose start the timer interrupt was requested (enabled
     // and flagged); 0 while none is requested.
     std::uint64_t m_requestSince = 0;
@@ -149,6 +187,8 @@ private:
     std::uint64_t m_lostOverflows = 0;
     std::uint64_t m_watchdogResets = 0;
     std::vector<PinChange> m_pinChanges;
+    std::uint64_t m_pinChangeCount = 0;
+    std::size_t m_pinChangeLimit = std::numeric_limits<std::size_t>::max();
 };
 
 }  // namespace picsim

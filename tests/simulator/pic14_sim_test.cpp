@@ -155,6 +155,62 @@ TEST(Pic14, TimerInterruptKeepsTheDataSheetTiming)
     }
 }
 
+struct TimerCase {
+    int option;  // OPTION_REG: the prescaler's assignment and rate
+    int rate;    // cycles per increment of TMR0
+};
+
+class TimerCounting : public ::testing::TestWithParam<TimerCase> {};
+
+TEST_P(TimerCounting, Tmr0ReadsTheCyclesSinceItsWriteOverTheRate)
+{
+    // clrf TMR0 runs in cycle 4; the write holds the timer for that cycle and
+    // the two after it, so TMR0 counts from cycle 8 on, one per `rate`
+    // cycles, and wraps at 256 (the interrupt stays disabled).
+    const TimerCase& t = GetParam();
+    Pic14 pic(Program(platform::Format("    bsf STATUS,RP0\n    movlw 0x%02X\n    movwf OPTION_REG\n"
+                                       "    bcf STATUS,RP0\n    clrf TMR0\n    goto $\n",
+                                       t.option)),
+              Chip::Pic16F628);
+    for (const std::uint64_t cycles : {8, 9, 40, 301, 700, 3000}) {
+        pic.RunUntil(cycles);
+        SCOPED_TRACE(pic.Cycles());
+        EXPECT_EQ(pic.File(reg::TMR0), (pic.Cycles() - 7) / t.rate % 256);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pic14, TimerCounting,
+                         ::testing::Values(TimerCase{0x88, 1}, TimerCase{0x80, 2}, TimerCase{0x81, 4},
+                                           TimerCase{0x84, 32}));
+
+TEST(Pic14, PinChangesBeyondTheLimitAreOnlyCounted)
+{
+    // RB0 toggles every four cycles for as long as the program runs.
+    const ProgramWords toggling = Program(
+        "    bsf STATUS,RP0\n    clrf TRISB\n    bcf STATUS,RP0\n    movlw 1\n"
+        "    xorwf PORTB,F\n    goto $-1\n");
+    Pic14 unlimited(toggling, Chip::Pic16F628);
+    Pic14 limited(toggling, Chip::Pic16F628);
+    limited.LimitPinChanges(10);
+    unlimited.RunFor(400);
+    limited.RunFor(400);
+    const std::vector<PinChange> all = unlimited.PinChanges();
+    ASSERT_GT(all.size(), 50u);
+    EXPECT_EQ(unlimited.PinChangeCount(), all.size());
+    EXPECT_EQ(limited.PinChangeCount(), all.size());
+    ASSERT_EQ(limited.PinChanges().size(), 10u);
+    for (std::size_t i = 0; i < 10; ++i)
+        EXPECT_EQ(limited.PinChanges()[i].cycle, all[i].cycle);
+    // Forgotten changes make room for the next ones.
+    limited.ForgetPinChanges();
+    EXPECT_EQ(limited.PinChangeCount(), 0u);
+    EXPECT_TRUE(limited.PinChanges().empty());
+    limited.RunFor(20);
+    unlimited.RunFor(20);
+    ASSERT_EQ(limited.PinChanges().size(), unlimited.PinChanges().size() - all.size());
+    EXPECT_EQ(limited.PinChanges().back().cycle, unlimited.PinChanges().back().cycle);
+}
+
 TEST(Pic14, WatchdogResetsUnlessCleared)
 {
     const std::string config = "    LIST p=16f84\n    __CONFIG 0x3FF5\n    ORG 0\n";  // watchdog on
