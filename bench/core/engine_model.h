@@ -33,6 +33,8 @@ struct Passage {
     double exit = 0;
     double end = 0;
     double sensorDelay = 0;
+
+    bool operator==(const Passage&) const = default;
 };
 
 class EngineModel {

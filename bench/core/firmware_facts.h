@@ -21,6 +21,8 @@ enum class FunctionKind { None, EngineStop, WarmingSpark, Protect, Overrun };
 struct FunctionLine {
     FunctionKind kind = FunctionKind::None;
     int limit = 0;
+
+    bool operator==(const FunctionLine&) const = default;
 };
 
 struct FirmwareFacts {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
+#include "platform/format.h"
 #include "simulator/pic14_sim.h"
 
 namespace bench {
@@ -30,14 +32,29 @@ struct FirmwareRig::State {
 
     picsim::Pic14 pic;
     FirmwareFacts facts;
-    std::vector<std::uint64_t> tickStarts;  // cycle at which each interrupt was taken
-    std::size_t seenChanges = 0;            // pin changes already looked at
+    // The cycles at which the interrupts were taken from the last one before
+    // the passage on, and how many came before those.
+    std::vector<std::uint64_t> tickStarts;
+    long ticksBefore = 0;
     std::uint64_t lastCoilOn = 0;
 
+    // The tick (interrupts counted from power-up) that a cycle of the passage
+    // falls in; -1 before the first.
     long TickAt(std::uint64_t cycle) const
     {
-        return static_cast<long>(std::upper_bound(tickStarts.begin(), tickStarts.end(), cycle) - tickStarts.begin()) -
+        return ticksBefore +
+               static_cast<long>(std::upper_bound(tickStarts.begin(), tickStarts.end(), cycle) - tickStarts.begin()) -
                1;
+    }
+
+    // Keeps only the tick that runs on into the next passage.
+    void ForgetPassage()
+    {
+        pic.ForgetPinChanges();
+        if (tickStarts.size() > 1) {
+            ticksBefore += static_cast<long>(tickStarts.size()) - 1;
+            tickStarts.erase(tickStarts.begin(), tickStarts.end() - 1);
+        }
     }
 };
 
@@ -46,6 +63,7 @@ FirmwareRig::FirmwareRig(const picsim::ProgramWords& image, const FirmwareFacts&
 {
     State& s = *m_state;
     s.pic.onInterrupt = [&s](std::uint64_t) { s.tickStarts.push_back(s.pic.Cycles()); };
+    s.pic.LimitPinChanges(kMostOutputChanges);
     s.pic.SetInput(Port::B, kSensorPin, SensorLevel(false, facts.metalPetal));
     SetControls({});
 }
@@ -97,9 +115,10 @@ PassageRecord FirmwareRig::Run(const Passage& passage)
     record.lostTicks = pic.LostOverflows() - lostBefore;
     record.watchdogResets = pic.WatchdogResets() - resetsBefore;
 
-    const auto& changes = pic.PinChanges();
-    for (; s.seenChanges < changes.size(); ++s.seenChanges) {
-        const picsim::PinChange& c = changes[s.seenChanges];
+    if (pic.PinChangeCount() > kMostOutputChanges)
+        throw std::runtime_error(platform::Format("выход переключается слишком часто: %llu раз за проход",
+                                                  static_cast<unsigned long long>(pic.PinChangeCount())));
+    for (const picsim::PinChange& c : pic.PinChanges()) {
         const long tick = s.TickAt(c.cycle);
         if (tick < 0)
             continue;  // start-up sets the outputs: no edge of the engine's
@@ -120,6 +139,7 @@ PassageRecord FirmwareRig::Run(const Passage& passage)
     }
     if (record.entryTick < 0)
         record.index = record.sparkValue = -1;
+    s.ForgetPassage();
     return record;
 }
 

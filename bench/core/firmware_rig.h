@@ -3,7 +3,8 @@
 // the Hall sensor follows the shutter, SELECT and FUNC inputs are grounded or
 // open as asked, and every passage is recorded as the outside world sees it
 // (coil and LED edges, timer ticks) together with the two firmware variables
-// that say which table entry the passage used.
+// that say which table entry the passage used. The rig keeps nothing of a
+// passage once it has been recorded, so its memory does not grow with the run.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -42,7 +43,14 @@ struct PassageRecord {
     bool halted = false;  // the tick interrupt stopped during the passage
     std::uint64_t lostTicks = 0;
     std::uint64_t watchdogResets = 0;
+
+    bool operator==(const PassageRecord&) const = default;
 };
+
+// The most output changes a passage may have. The unit's firmware switches
+// the coil, its inverted output and the LED twice each per passage, and sets
+// its outputs once at start-up.
+inline constexpr std::uint64_t kMostOutputChanges = 100;
 
 class FirmwareRig {
 public:
@@ -53,6 +61,9 @@ public:
 
     void SetControls(const Controls& controls);
     // Runs the chip through one passage of the element, up to its end.
+    // Throws std::runtime_error when the outputs changed more often in the
+    // passage than kMostOutputChanges: no firmware of the unit does that, and
+    // recording it would take memory without bound.
     PassageRecord Run(const Passage& passage);
 
     std::uint64_t Instructions() const;

@@ -1,8 +1,13 @@
 #include "bench/core/sweep.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <numeric>
 #include <stdexcept>
+#include <thread>
 
 #include "project/curves/angle_tables.h"
 
@@ -10,9 +15,6 @@ using namespace project;
 
 namespace bench {
 namespace {
-
-// The chip has finished its start-up long before the first passage.
-constexpr double kFirstEntryUs = 20000;
 
 SpeedRow Summarise(int rpm, int settle, std::vector<PassageRecord> passages)
 {
@@ -59,61 +61,121 @@ bool Acted(const FunctionLine& line, const SpeedRow& row)
     return line.kind == FunctionKind::Protect ? row.halted : row.withoutSpark > 0;
 }
 
+// What one run of the sweep gave: the rows up to where it stopped, the
+// instructions it simulated, and why the chip could not run on, if it could not.
+struct RunOutcome {
+    std::vector<SpeedRow> rows;
+    std::uint64_t instructions = 0;
+    std::string fault;
+};
+
+// The runs of a sweep, each from power-up through every speed, on several
+// threads at once: no run depends on another, so each gives what it gives
+// alone. The calling thread reports the progress and passes a stop request on.
 class Runner {
 public:
     Runner(const picsim::ProgramWords& image, const FirmwareFacts& facts, const SweepSettings& settings,
-           SweepProgress* progress, int runs)
-        : m_image(image), m_facts(facts), m_settings(settings), m_speeds(SweepSpeeds(settings)), m_progress(progress),
-          m_total(runs * static_cast<int>(m_speeds.size()))
+           std::vector<Controls> runs)
+        : m_image(image), m_facts(facts), m_settings(settings), m_speeds(SweepSpeeds(settings)),
+          m_runs(std::move(runs)), m_outcomes(m_runs.size())
     {
+    }
+
+    std::vector<RunOutcome> RunAll(int threads, SweepProgress* progress)
+    {
+        const int workers = std::clamp(threads, 1, static_cast<int>(m_runs.size()));
+        {
+            std::vector<std::jthread> pool;
+            for (int i = 0; i < workers; ++i)
+                pool.emplace_back([this] { Work(); });
+            Watch(workers, progress);
+        }
+        return std::move(m_outcomes);
+    }
+
+    bool Cancelled() const { return m_cancelled; }
+
+private:
+    // Takes the runs not yet taken, one at a time.
+    void Work()
+    {
+        for (std::size_t run; (run = m_next++) < m_runs.size();)
+            m_outcomes[run] = Run(m_runs[run]);
+        const std::lock_guard lock(m_mutex);
+        ++m_finishedWorkers;
+        m_changed.notify_one();
+    }
+
+    // Until every worker has finished: the progress in speed steps, as it
+    // grows, and the stop request, asked after each step and now and then.
+    void Watch(int workers, SweepProgress* progress)
+    {
+        const int total = static_cast<int>(m_runs.size() * m_speeds.size());
+        int reported = 0;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait_for(lock, std::chrono::milliseconds(50),
+                               [&] { return m_finishedWorkers == workers || m_done != reported; });
+            const bool finished = m_finishedWorkers == workers;
+            const int done = m_done;
+            lock.unlock();
+            if (progress && done != reported)
+                progress->Advanced(done, total);
+            reported = done;
+            if (progress && !m_cancelled && progress->Cancelled())
+                m_cancelled = true;
+            if (finished)
+                return;
+            lock.lock();
+        }
     }
 
     // One run from power-up through every speed; stops early when the unit
     // halts or the sweep is cancelled.
-    std::vector<SpeedRow> Run(const Controls& controls)
+    RunOutcome Run(const Controls& controls)
     {
-        std::vector<SpeedRow> rows;
+        RunOutcome outcome;
         try {
             FirmwareRig rig(m_image, m_facts, m_settings.timerTiming);
             rig.SetControls(controls);
             EngineModel engine(m_settings.cylinders, kFirstEntryUs, m_settings.sensorDelayUs);
             const int passagesPerSpeed = m_settings.settlePassages + m_settings.recordPassages;
             for (const int rpm : m_speeds) {
-                if (m_cancelled || (m_progress && (m_cancelled = m_progress->Cancelled())))
+                if (m_cancelled)
                     break;
                 std::vector<PassageRecord> passages;
                 for (int i = 0; i < passagesPerSpeed; ++i)
                     passages.push_back(rig.Run(engine.Next(rpm)));
-                rows.push_back(Summarise(rpm, m_settings.settlePassages, std::move(passages)));
-                if (m_progress)
-                    m_progress->Advanced(++m_done, m_total);
-                if (rows.back().halted)
+                outcome.rows.push_back(Summarise(rpm, m_settings.settlePassages, std::move(passages)));
+                {
+                    const std::lock_guard lock(m_mutex);
+                    ++m_done;
+                    m_changed.notify_one();
+                }
+                if (outcome.rows.back().halted)
                     break;
             }
-            m_instructions += rig.Instructions();
+            outcome.instructions = rig.Instructions();
         } catch (const std::exception& e) {
-            // An image that is not this firmware can hold words the chip does not run.
-            if (m_fault.empty())
-                m_fault = e.what();
+            // An image that is not this firmware can hold words the chip does
+            // not run, or switch its outputs without end.
+            outcome.fault = e.what();
         }
-        return rows;
+        return outcome;
     }
 
-    bool Cancelled() const { return m_cancelled; }
-    const std::string& Fault() const { return m_fault; }
-    std::uint64_t Instructions() const { return m_instructions; }
-
-private:
     const picsim::ProgramWords& m_image;
     const FirmwareFacts& m_facts;
     SweepSettings m_settings;
     std::vector<int> m_speeds;
-    SweepProgress* m_progress;
-    int m_total;
-    int m_done = 0;
-    bool m_cancelled = false;
-    std::string m_fault;
-    std::uint64_t m_instructions = 0;
+    std::vector<Controls> m_runs;
+    std::vector<RunOutcome> m_outcomes;
+    std::atomic<std::size_t> m_next = 0;
+    std::atomic<bool> m_cancelled = false;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_done = 0;  // speed steps of all runs; guarded by m_mutex
+    int m_finishedWorkers = 0;
 };
 
 }  // namespace
@@ -140,33 +202,49 @@ std::optional<double> AdvanceOf(const PassageRecord& passage)
     return (passage.passage.exit - passage.sparks.front()) * DegreesPerMicrosecond(passage.passage.rpm);
 }
 
-SweepResult RunSweep(const picsim::ProgramWords& image, const FirmwareFacts& facts, const SweepSettings& settings,
-                     SweepProgress* progress)
+int EveryCore()
 {
-    SweepResult result;
-    result.settings = settings;
-    const int functionRuns =
-        static_cast<int>(std::count_if(facts.functions.begin(), facts.functions.end(),
-                                       [](const FunctionLine& f) { return f.kind != FunctionKind::None; }));
-    Runner runner(image, facts, settings, progress, static_cast<int>(kCurveRoles.size()) + functionRuns);
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+SweepResult RunSweep(const picsim::ProgramWords& image, const FirmwareFacts& facts, const SweepSettings& settings,
+                     SweepProgress* progress, int threads)
+{
+    // The curves' runs, then one for each function with its FUNC input grounded.
+    std::vector<Controls> runs;
     for (const CurveRole role : kCurveRoles)
-        result.curves.push_back({role, runner.Run(ControlsFor(role))});
+        runs.push_back(ControlsFor(role));
+    std::vector<int> functionPins;
     for (int pin = 1; pin <= 2; ++pin) {
-        const FunctionLine& line = facts.functions[pin - 1];
-        if (line.kind == FunctionKind::None)
+        if (facts.functions[pin - 1].kind == FunctionKind::None)
             continue;
         Controls controls;
         (pin == 1 ? controls.func1 : controls.func2) = true;
-        FunctionRun run{pin, line, runner.Run(controls), std::nullopt};
+        runs.push_back(controls);
+        functionPins.push_back(pin);
+    }
+    Runner runner(image, facts, settings, runs);
+    std::vector<RunOutcome> outcomes = runner.RunAll(threads, progress);
+
+    SweepResult result;
+    result.settings = settings;
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        result.instructions += outcomes[i].instructions;
+        if (result.fault.empty())
+            result.fault = outcomes[i].fault;
+    }
+    for (std::size_t i = 0; i < kCurveRoles.size(); ++i)
+        result.curves.push_back({kCurveRoles[i], std::move(outcomes[i].rows)});
+    for (std::size_t i = 0; i < functionPins.size(); ++i) {
+        const FunctionLine& line = facts.functions[functionPins[i] - 1];
+        FunctionRun run{functionPins[i], line, std::move(outcomes[kCurveRoles.size() + i].rows), std::nullopt};
         const auto acted =
             std::find_if(run.rows.begin(), run.rows.end(), [&](const SpeedRow& r) { return Acted(line, r); });
         if (acted != run.rows.end())
             run.actsAtRpm = acted->rpm;
         result.functions.push_back(std::move(run));
     }
-    result.instructions = runner.Instructions();
     result.cancelled = runner.Cancelled();
-    result.fault = runner.Fault();
     return result;
 }
 

@@ -14,6 +14,9 @@
 
 namespace bench {
 
+// The chip has finished its start-up long before the first passage.
+inline constexpr double kFirstEntryUs = 20000;
+
 struct SweepSettings {
     int cylinders = kDefaultCylinders;
     int fromRpm = 600;
@@ -25,6 +28,8 @@ struct SweepSettings {
     // The chip's timer as the data sheets time it; gpsim's timing gives the
     // shortest tick that the firmware may have.
     picsim::TimerTiming timerTiming = picsim::kDataSheetTiming;
+
+    bool operator==(const SweepSettings&) const = default;
 };
 
 // The largest step a sweep can take: its whole range at once.
@@ -60,11 +65,15 @@ struct SpeedRow {
     bool halted = false;            // the unit stopped taking ticks
     std::uint64_t lostTicks = 0;    // over all the speed's passages, settling ones too
     std::uint64_t watchdogResets = 0;
+
+    bool operator==(const SpeedRow&) const = default;
 };
 
 struct CurveRun {
     CurveRole role = CurveRole::Default;
     std::vector<SpeedRow> rows;
+
+    bool operator==(const CurveRun&) const = default;
 };
 
 // A FUNC input grounded during a sweep of the default curve.
@@ -73,6 +82,8 @@ struct FunctionRun {
     FunctionLine line;
     std::vector<SpeedRow> rows;    // ends where the unit halted
     std::optional<int> actsAtRpm;  // the lowest speed at which it acted
+
+    bool operator==(const FunctionRun&) const = default;
 };
 
 struct SweepResult {
@@ -82,10 +93,13 @@ struct SweepResult {
     std::uint64_t instructions = 0;  // simulated, all runs together
     bool cancelled = false;
     std::string fault;  // why the simulated chip stopped running the image, if it did
+
+    bool operator==(const SweepResult&) const = default;
 };
 
 // Filled by whoever runs a sweep: progress in speed steps, and a way to stop
-// early. Called on the sweep's own thread.
+// early. Called on the thread that called RunSweep, never on the threads
+// that simulate; the steps done only grow.
 class SweepProgress {
 public:
     virtual ~SweepProgress() = default;
@@ -93,7 +107,12 @@ public:
     virtual bool Cancelled() const = 0;
 };
 
+// The threads of this machine's cores.
+int EveryCore();
+
+// Runs the curves and the functions on up to `threads` threads at once; the
+// result is the same for any number.
 SweepResult RunSweep(const picsim::ProgramWords& image, const FirmwareFacts& facts, const SweepSettings& settings,
-                     SweepProgress* progress = nullptr);
+                     SweepProgress* progress = nullptr, int threads = EveryCore());
 
 }  // namespace bench

@@ -1,5 +1,6 @@
 #include "tests/bench/project_maker.h"
 
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -41,6 +42,26 @@ bench::BenchProject LoadMadeProject(const std::filesystem::path& folder)
     if (!load)
         throw std::runtime_error(load.error());
     return std::move(*load);
+}
+
+void MakeTogglingProject(const std::filesystem::path& folder)
+{
+    MakeProject(folder);
+    const picsim::ProgramWords toggling = fwtest::AssembleSnippet(
+        "    LIST p=16f84\n"
+        "    __CONFIG 0x3FF1\n"  // watchdog off
+        "    ORG 0\n"
+        "    bsf 0x03,5\n"  // bank 1: every pin an output
+        "    clrf 0x05\n"
+        "    clrf 0x06\n"
+        "    bcf 0x03,5\n"
+        "    movlw 0xFF\n"
+        "Loop\n"
+        "    xorwf 0x05,F\n"
+        "    xorwf 0x06,F\n"
+        "    goto Loop\n"
+        "    END\n");
+    std::ofstream(folder / kImageFileName, std::ios::binary) << IntelHexText(toggling);
 }
 
 }  // namespace benchtest

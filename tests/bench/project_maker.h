@@ -32,4 +32,8 @@ void MakeProject(const std::filesystem::path& folder, const project::WizardSetti
 // with the bench's message when it refuses the folder.
 bench::BenchProject LoadMadeProject(const std::filesystem::path& folder);
 
+// A folder that the bench loads but whose IGNITION.HEX, beside the source of
+// `MakeProject`, switches every output of the PIC16F84 as fast as it can.
+void MakeTogglingProject(const std::filesystem::path& folder);
+
 }  // namespace benchtest

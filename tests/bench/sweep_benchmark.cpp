@@ -1,12 +1,22 @@
-// Measures the sweep on the firmware of a default wizard run: wall time on one
-// core, simulated instructions per second, and how the time grows with the
-// number of speeds and of passages per speed. Prints its figures; run it from
-// a release build: build/release/tests/bench/sweep_benchmark
+// Measures the sweep of the firmware of a default wizard run beside gpsim,
+// the field's reference simulator, on the same simulated work: the sweep on
+// one thread and on every core; gpsim on one of the sweep's runs, the same
+// image and the same sensor waveform from power-up; how the time grows with
+// the speeds, the passages and the cylinders; and the memory IgnitionBench
+// takes for this project and for an image that switches its outputs without
+// end. Each time is the best of three. Prints its figures; run it from a
+// release build: build/rel/tests/bench/sweep_benchmark
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
 
 #include "bench/core/firmware_facts.h"
 #include "bench/core/sweep.h"
+#include "tests/bench/child_memory.h"
 #include "tests/bench/project_maker.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -15,39 +25,110 @@ using namespace project;
 
 namespace {
 
+constexpr int kTries = 3;
+
+double BestSeconds(const std::function<void()>& work)
+{
+    double best = 1e300;
+    for (int i = 0; i < kTries; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+double EngineSeconds(const std::vector<bench::SpeedRow>& rows)
+{
+    double seconds = 0;
+    for (const bench::SpeedRow& row : rows)
+        for (const bench::PassageRecord& p : row.passages)
+            seconds += (p.passage.end - p.passage.entry) / 1e6;
+    return seconds;
+}
+
 struct Figures {
     double seconds = 0;
-    double simulatedSeconds = 0;
+    double engineSeconds = 0;
     std::uint64_t instructions = 0;
+    double Rate() const { return engineSeconds / seconds; }
 };
 
 Figures Measure(const picsim::ProgramWords& image, const bench::FirmwareFacts& facts,
-                const bench::SweepSettings& settings)
+                const bench::SweepSettings& settings, int threads)
 {
-    const auto start = std::chrono::steady_clock::now();
-    const bench::SweepResult result = bench::RunSweep(image, facts, settings);
+    bench::SweepResult result;
     Figures f;
-    f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    f.seconds = BestSeconds([&] { result = bench::RunSweep(image, facts, settings, nullptr, threads); });
     f.instructions = result.instructions;
-    auto add = [&f](const std::vector<bench::SpeedRow>& rows) {
-        for (const bench::SpeedRow& row : rows)
-            for (const bench::PassageRecord& p : row.passages)
-                f.simulatedSeconds += (p.passage.end - p.passage.entry) / 1e6;
-    };
     for (const bench::CurveRun& run : result.curves)
-        add(run.rows);
+        f.engineSeconds += EngineSeconds(run.rows);
     for (const bench::FunctionRun& run : result.functions)
-        add(run.rows);
+        f.engineSeconds += EngineSeconds(run.rows);
     return f;
 }
 
-void Print(const char* name, const bench::SweepSettings& s, const Figures& f, double reference)
+void PrintSweep(const char* name, const bench::SweepSettings& s, int threads, const Figures& f)
 {
     std::printf(
-        "%-34s %3zu speeds x %2d passages: %6.3f s wall, %6.1f s engine time (%5.1fx real time), "
-        "%6.1f M instructions, %5.1f M instructions/s, %.2fx the first row's time\n",
-        name, bench::SweepSpeeds(s).size(), s.settlePassages + s.recordPassages, f.seconds, f.simulatedSeconds,
-        f.simulatedSeconds / f.seconds, f.instructions / 1e6, f.instructions / 1e6 / f.seconds, f.seconds / reference);
+        "  %-32s %3zu speeds x %2d passages, %d thread%s: %6.3f s wall, %5.1f s engine time (%6.1fx real time), "
+        "%5.1f M instructions, %6.1f M instructions/s\n",
+        name, bench::SweepSpeeds(s).size(), s.settlePassages + s.recordPassages, threads, threads == 1 ? " " : "s",
+        f.seconds, f.engineSeconds, f.Rate(), f.instructions / 1e6, f.instructions / 1e6 / f.seconds);
+}
+
+// The cycle at which the rig switches the sensor for an edge of the element.
+std::uint64_t Cycle(double microseconds)
+{
+    return static_cast<std::uint64_t>(std::ceil(microseconds));
+}
+
+// A gpsim script for the default curve's run of the sweep: the sensor on
+// RB1 as the rig drives it, SELECT and FUNC inputs open, until `untilCycle`.
+std::string GpsimScript(const bench::FirmwareFacts& facts, const bench::SweepSettings& settings,
+                        std::uint64_t untilCycle)
+{
+    constexpr int kSensorPin = 1;
+    std::ostringstream script;
+    script << "processor " << (facts.chip == picsim::Chip::Pic16F84 ? "p16f84" : "p16f628") << "\nload IGNITION.HEX\n";
+    const int idle = bench::SensorLevel(false, facts.metalPetal), inside = bench::SensorLevel(true, facts.metalPetal);
+    script << "stimulus asynchronous_stimulus\ninitial_state " << idle << "\nstart_cycle 0\n{ 1, " << idle;
+    bench::EngineModel engine(settings.cylinders, bench::kFirstEntryUs, settings.sensorDelayUs);
+    for (const int rpm : bench::SweepSpeeds(settings))
+        for (int i = 0; i < settings.settlePassages + settings.recordPassages; ++i) {
+            const bench::Passage p = engine.Next(rpm);
+            script << ", " << Cycle(p.entry) << ", " << inside << ", " << Cycle(p.exit) << ", " << idle;
+        }
+    script << " }\nname in" << kSensorPin << "\nend\nnode n" << kSensorPin << "\nattach n" << kSensorPin << " in"
+           << kSensorPin << " portb" << kSensorPin << "\n";
+    for (const int pin : {4, 5, 6, 7})
+        script << "stimulus asynchronous_stimulus\ninitial_state 1\nstart_cycle 0\n{ 1, 1 }\nname in" << pin
+               << "\nend\nnode n" << pin << "\nattach n" << pin << " in" << pin << " portb" << pin << "\n";
+    script << "break c " << untilCycle << "\nrun\nquit\n";
+    return script.str();
+}
+
+double GpsimSeconds(const std::filesystem::path& folder, const std::string& script)
+{
+    std::ofstream(folder / "bench.stc") << script;
+    return BestSeconds([&] {
+        const auto run = test_support::RunShellCommand("'" GPSIM_PROGRAM "' -i -c bench.stc </dev/null", folder);
+        if (run.status != 0)
+            std::printf("gpsim failed:\n%s\n", run.output.c_str());
+    });
+}
+
+void PrintMemory(const char* name, const std::filesystem::path& folder, std::vector<std::string> options)
+{
+    options.insert(options.begin(), {"--report", folder.string()});
+    const auto start = std::chrono::steady_clock::now();
+    const benchtest::MeasuredRun run = benchtest::RunMeasured(IGNITION_BENCH, options);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::string options_text;
+    for (std::size_t i = 2; i < options.size(); ++i)
+        options_text += " " + options[i];
+    std::printf("  %-44s %-26s exit %d, %5.2f s, peak resident %6.1f MB\n", name, options_text.c_str(), run.status,
+                seconds, run.peakResidentKb / 1024.0);
 }
 
 }  // namespace
@@ -57,27 +138,68 @@ int main()
     const TempDir folder;
     benchtest::MakeProject(folder.path());
     const picsim::ProgramWords image = picsim::ReadIntelHexFile(folder / "IGNITION.HEX").value();
-    bench::FirmwareFacts facts =
+    const bench::FirmwareFacts facts =
         bench::ReadFirmwareFacts(test_support::ReadWholeFile(folder.path() / "IGNITION.ASM")).value();
-    const bench::FirmwareFacts withFunctions = facts;
-    facts.functions = {};
-
+    const int cores = bench::EveryCore();
     const bench::SweepSettings standard;
-    const Figures base = Measure(image, facts, standard);
-    Print("three curves, 600-10000 rpm", standard, base, base.seconds);
 
-    bench::SweepSettings halfSpeeds = standard;
-    halfSpeeds.stepRpm = 200;
-    Print("three curves, every 200 rpm", halfSpeeds, Measure(image, facts, halfSpeeds), base.seconds);
+    std::printf("The sweep of the default project (three curves, two functions, 600-10000 rpm, 4 cylinders):\n");
+    const Figures one = Measure(image, facts, standard, 1);
+    PrintSweep("one thread", standard, 1, one);
+    const Figures all = Measure(image, facts, standard, cores);
+    PrintSweep("every core", standard, cores, all);
+    std::printf("  every core against one thread: %.2fx\n", one.seconds / all.seconds);
 
-    bench::SweepSettings twicePassages = standard;
-    twicePassages.recordPassages = 23;
-    Print("three curves, twice the passages", twicePassages, Measure(image, facts, twicePassages), base.seconds);
+    // gpsim runs the default curve's run of the same sweep; a run that stops
+    // at the first cycle gives its start-up, which the rate leaves out.
+    double runEngineSeconds = 0;
+    {
+        bench::EngineModel engine(standard.cylinders, bench::kFirstEntryUs, standard.sensorDelayUs);
+        bench::Passage last;
+        for (const int rpm : bench::SweepSpeeds(standard))
+            for (int i = 0; i < standard.settlePassages + standard.recordPassages; ++i)
+                last = engine.Next(rpm);
+        runEngineSeconds = last.end / 1e6;
+    }
+    const std::uint64_t runEnd = Cycle(runEngineSeconds * 1e6);
+    const double gpsimRun = GpsimSeconds(folder.path(), GpsimScript(facts, standard, runEnd));
+    const double gpsimStart = GpsimSeconds(folder.path(), GpsimScript(facts, standard, 1));
+    const double gpsimRate = runEngineSeconds / (gpsimRun - gpsimStart);
+    std::printf(
+        "gpsim (%s) on the default curve's run, the same image and sensor waveform: %.1f s engine time in %.3f s, "
+        "of which %.3f s start-up: %.1fx real time without the start-up (%.1fx with it)\n",
+        GPSIM_PROGRAM, runEngineSeconds, gpsimRun, gpsimStart, gpsimRate, runEngineSeconds / gpsimRun);
+    std::printf("  the sweep against gpsim, engine time per second: %.1fx on every core, %.1fx on one thread\n",
+                all.Rate() / gpsimRate, one.Rate() / gpsimRate);
 
-    bench::SweepSettings eightCylinders = standard;
-    eightCylinders.cylinders = 8;
-    Print("three curves, 8 cylinders", eightCylinders, Measure(image, facts, eightCylinders), base.seconds);
+    std::printf("How the time grows (every core, against the three curves' sweep):\n");
+    bench::SweepSettings curves = standard;
+    bench::FirmwareFacts noFunctions = facts;
+    noFunctions.functions = {};
+    const Figures base = Measure(image, noFunctions, curves, cores);
+    PrintSweep("three curves", curves, cores, base);
+    struct Variation {
+        const char* name;
+        std::function<void(bench::SweepSettings&)> change;
+    };
+    const Variation variations[] = {
+        {"three curves, every 200 rpm", [](bench::SweepSettings& s) { s.stepRpm = 200; }},
+        {"three curves, twice the passages", [](bench::SweepSettings& s) { s.recordPassages = 23; }},
+        {"three curves, 8 cylinders", [](bench::SweepSettings& s) { s.cylinders = 8; }},
+    };
+    for (const Variation& v : variations) {
+        bench::SweepSettings s = standard;
+        v.change(s);
+        const Figures f = Measure(image, noFunctions, s, cores);
+        PrintSweep(v.name, s, cores, f);
+        std::printf("    %.2fx the three curves' time\n", f.seconds / base.seconds);
+    }
 
-    Print("with the two functions' runs", standard, Measure(image, withFunctions, standard), base.seconds);
+    std::printf("IgnitionBench --report, its memory:\n");
+    PrintMemory("the default project", folder.path(), {});
+    const TempDir toggling;
+    benchtest::MakeTogglingProject(toggling.path());
+    PrintMemory("an image that switches its outputs endlessly", toggling.path(), {});
+    PrintMemory("an image that switches its outputs endlessly", toggling.path(), {"--cylinders", "2", "--step", "50"});
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <thread>
 
 #include "bench/core/bench_project.h"
 #include "bench/core/judge.h"
@@ -149,6 +150,86 @@ TEST(Sweep, FunctionsActAtTheFirstSpeedWhoseCountReachesTheirLimit)
     // Protection halts the unit: its run ends at that speed.
     EXPECT_TRUE(sweep.functions[1].rows.back().halted);
     EXPECT_EQ(sweep.functions[1].rows.back().rpm, sweep.functions[1].actsAtRpm);
+}
+
+// Every curve and function run, with a function that halts the unit, over
+// a few speeds: small enough to run it again and again.
+struct SmallSweep {
+    SmallSweep()
+    {
+        MakeProject(folder.path(), {1, 0, ENGINE_STOP, PROTECT_2000});
+        project = LoadMadeProject(folder.path());
+        settings.toRpm = 3000;
+        settings.stepRpm = 400;
+    }
+    TempDir folder;
+    bench::BenchProject project;
+    bench::SweepSettings settings;
+};
+
+TEST(Sweep, SameResultOnOneThreadAndOnSeveral)
+{
+    const SmallSweep small;
+    const bench::SweepResult alone =
+        bench::RunSweep(small.project.image, small.project.facts, small.settings, nullptr, 1);
+    ASSERT_EQ(alone.curves.size(), 3u);
+    ASSERT_EQ(alone.functions.size(), 2u);
+    EXPECT_TRUE(alone.functions[1].rows.back().halted);
+    for (const int threads : {2, 5, 8}) {
+        SCOPED_TRACE(threads);
+        const bench::SweepResult parallel =
+            bench::RunSweep(small.project.image, small.project.facts, small.settings, nullptr, threads);
+        EXPECT_TRUE(parallel == alone);
+    }
+}
+
+// Records what the sweep reports, and asks it to stop after `stopAfter` steps.
+class RecordingProgress : public bench::SweepProgress {
+public:
+    explicit RecordingProgress(int stopAfter) : m_stopAfter(stopAfter) {}
+    void Advanced(int done, int total) override
+    {
+        steps.push_back(done);
+        totals.push_back(total);
+        threads.push_back(std::this_thread::get_id());
+    }
+    bool Cancelled() const override { return !steps.empty() && steps.back() >= m_stopAfter; }
+
+    std::vector<int> steps, totals;
+    std::vector<std::thread::id> threads;
+
+private:
+    int m_stopAfter;
+};
+
+TEST(Sweep, ProgressGrowsOnTheCallersThreadAndAStopEndsEveryRun)
+{
+    const SmallSweep small;
+    const int runs = 5, total = runs * static_cast<int>(bench::SweepSpeeds(small.settings).size());
+    for (const int stopAfter : {total, 2}) {
+        SCOPED_TRACE(stopAfter);
+        RecordingProgress progress(stopAfter);
+        const bench::SweepResult sweep =
+            bench::RunSweep(small.project.image, small.project.facts, small.settings, &progress, 3);
+        ASSERT_FALSE(progress.steps.empty());
+        EXPECT_EQ(std::adjacent_find(progress.steps.begin(), progress.steps.end(), std::greater_equal<>()),
+                  progress.steps.end());
+        EXPECT_TRUE(std::all_of(progress.totals.begin(), progress.totals.end(), [&](int t) { return t == total; }));
+        EXPECT_TRUE(std::all_of(progress.threads.begin(), progress.threads.end(),
+                                [](std::thread::id id) { return id == std::this_thread::get_id(); }));
+        std::size_t rows = 0;
+        for (const bench::CurveRun& run : sweep.curves)
+            rows += run.rows.size();
+        for (const bench::FunctionRun& run : sweep.functions)
+            rows += run.rows.size();
+        EXPECT_EQ(progress.steps.back(), static_cast<int>(rows));
+        // The protection's run ends where the unit halts, so a whole sweep
+        // falls short of the total.
+        EXPECT_EQ(sweep.cancelled, stopAfter < total);
+        if (sweep.cancelled) {
+            EXPECT_LT(rows, static_cast<std::size_t>(total) / 2);
+        }
+    }
 }
 
 }  // namespace
