@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QTextDocument>
 #include <QUrl>
@@ -15,7 +16,11 @@ namespace bench {
 namespace {
 
 constexpr int kPdfResolution = 300;
-const QSize kPlotSize(1400, 900);
+// Laid out at about the width it is printed at, so that its texts keep their
+// size on paper; drawn three times as fine.
+const QSize kPlotSize(760, 500);
+constexpr double kPlotScale = 3;
+constexpr double kMarginMm = 15;
 
 QString Escaped(const std::string& text)
 {
@@ -57,18 +62,39 @@ QString Html(const BenchProject& project, const BenchRun& run, const std::tm& da
     return html;
 }
 
+// The sheet's text with its plot.
+void FillSheet(QTextDocument& document, const BenchProject& project, const BenchRun& run, const std::tm& date)
+{
+    document.addResource(
+        QTextDocument::ImageResource, QUrl(QStringLiteral("plot.png")),
+        RenderSweepChart(run, QString::fromStdString(RunTitle(project, run.settings)), nullptr, kPlotSize, kPlotScale));
+    document.setHtml(Html(project, run, date));
+}
+
 }  // namespace
 
 void PrintCheckSheet(QPagedPaintDevice& device, const BenchProject& project, const BenchRun& run, const std::tm& date)
 {
     device.setPageSize(QPageSize(QPageSize::A4));
-    device.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    device.setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter);
     QTextDocument document;
-    document.addResource(
-        QTextDocument::ImageResource, QUrl(QStringLiteral("plot.png")),
-        RenderSweepChart(run, QString::fromStdString(RunTitle(project, run.settings)), nullptr, kPlotSize));
-    document.setHtml(Html(project, run, date));
+    FillSheet(document, project, run, date);
     document.print(&device);
+}
+
+QImage CheckSheetFirstPage(const BenchProject& project, const BenchRun& run, const std::tm& date)
+{
+    constexpr double kDotsPerMm = 96 / 25.4;
+    const QSizeF page = QPageSize(QPageSize::A4).size(QPageSize::Millimeter) * kDotsPerMm;
+    QTextDocument document;
+    document.setDocumentMargin(kMarginMm * kDotsPerMm);
+    document.setPageSize(page);
+    FillSheet(document, project, run, date);
+    QImage image(page.toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    document.drawContents(&painter, QRectF(QPointF(0, 0), page));
+    return image;
 }
 
 platform::Expected<void> WriteCheckSheetPdf(const std::filesystem::path& path, const BenchProject& project,

@@ -4,6 +4,7 @@
 // against the advance the bench saw and the dwell, the plot, and a note on
 // what the figures assume. Printed on a PDF writer for the file, or on a
 // printer.
+#include <QImage>
 #include <QPagedPaintDevice>
 #include <ctime>
 #include <filesystem>
@@ -16,6 +17,9 @@ namespace bench {
 
 // Prints the sheet on the device (its pages are set to A4).
 void PrintCheckSheet(QPagedPaintDevice& device, const BenchProject& project, const BenchRun& run, const std::tm& date);
+
+// The first page of the sheet as the screen would show it (96 dots per inch).
+QImage CheckSheetFirstPage(const BenchProject& project, const BenchRun& run, const std::tm& date);
 
 // The sheet as a PDF file at `path`; fails with a message when the file
 // cannot be written.

@@ -177,7 +177,10 @@ double AddDwell(QChart* chart, const Axes& axes, const SweepResult& sweep)
 QChart* BuildSweepChart(const BenchRun& run, const QString& title, const BenchRun* compare)
 {
     auto* chart = new QChart;
-    chart->setTitle(title);
+    // The key to the lines goes under the title: on the axis it would be cut
+    // off in a window of ordinary height.
+    chart->setTitle(title.toHtmlEscaped() +
+                    QStringLiteral("<br>линия — среднее, полоса — разброс, пунктир — выбранная кривая"));
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->setMargins(QMargins(8, 8, 16, 8));
     Axes axes{new QValueAxis, new QValueAxis, new QValueAxis};
@@ -187,8 +190,7 @@ QChart* BuildSweepChart(const BenchRun& run, const QString& title, const BenchRu
     axes.rpm->setTickInterval(kRpmTick);
     axes.rpm->setLabelFormat(QStringLiteral("%i"));
     axes.rpm->setTitleText(QStringLiteral("Частота вращения, об/мин"));
-    axes.advance->setTitleText(
-        QStringLiteral("УОЗ, ° (линия — среднее, полоса — разброс, пунктир — выбранная кривая)"));
+    axes.advance->setTitleText(QStringLiteral("УОЗ, °"));
     axes.dwell->setTitleText(QStringLiteral("Накопление, мс"));
     chart->addAxis(axes.rpm, Qt::AlignBottom);
     chart->addAxis(axes.advance, Qt::AlignLeft);
@@ -224,17 +226,17 @@ QChart* BuildSweepChart(const BenchRun& run, const QString& title, const BenchRu
     return chart;
 }
 
-QImage RenderSweepChart(const BenchRun& run, const QString& title, const BenchRun* compare, QSize size)
+QImage RenderSweepChart(const BenchRun& run, const QString& title, const BenchRun* compare, QSize size, double scale)
 {
     QGraphicsScene scene;
     QChart* chart = BuildSweepChart(run, title, compare);
     scene.addItem(chart);  // the scene owns it now
     chart->setGeometry(0, 0, size.width(), size.height());
-    QImage image(size, QImage::Format_ARGB32);
+    QImage image(size * scale, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    scene.render(&painter, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
+    scene.render(&painter, QRectF(QPointF(0, 0), image.size()), QRectF(QPointF(0, 0), size));
     return image;
 }
 

@@ -21,9 +21,10 @@ namespace bench {
 // choice are marked with a star where the realised advance lies.
 QChart* BuildSweepChart(const BenchRun& run, const QString& title, const BenchRun* compare = nullptr);
 
-// The chart rendered offscreen, for the PNG file and the check sheet.
+// The chart rendered offscreen, for the PNG file and the check sheet: laid
+// out at `size`, drawn at `scale` times as many pixels (sharp in print).
 QImage RenderSweepChart(const BenchRun& run, const QString& title, const BenchRun* compare = nullptr,
-                        QSize size = {1200, 800});
+                        QSize size = {1200, 800}, double scale = 1);
 
 // A chart view that reports the speed and advance under the mouse.
 class SweepChartView : public QChartView {

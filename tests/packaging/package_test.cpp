@@ -111,6 +111,7 @@ TEST_F(Package, HoldsEachProgramWithItsEntryIconAndMetainfoTheLauncherAndTheStan
     }
     EXPECT_EQ(files, expected);
     EXPECT_EQ(Field("Package"), PACKAGE_NAME);
+    EXPECT_EQ(Field("Version"), std::string(PROJECT_VERSION) + "-1");
 }
 
 TEST_F(Package, DependsOnTheBinariesLibrariesGputilsAndQtPlatformPluginsButNoSanitizer)

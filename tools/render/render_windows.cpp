@@ -1,15 +1,26 @@
 // Renders every window of the programs offscreen to PNG files, for review
-// and for the README: render_windows <output folder>.
+// and for the README: render_windows <output folder>. It renders the programs
+// of programs.list and refuses to run when one of them has no renderer here.
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <stdexcept>
 
+#include "bench/app/bench_dlg.h"
+#include "bench/plot/check_sheet_document.h"
 #include "calculator/app/calc_app.h"
 #include "calculator/app/curve_wizard_dlg.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/translations.h"
+#include "project/curves/angle_tables.h"
+#include "project/curves/table_builder.h"
 #include "wizard/app/curve_file_dialog.h"
 #include "wizard/app/master_app.h"
 #include "wizard/app/master_dlg.h"
@@ -79,6 +90,72 @@ void RenderCalculator(const QDir& out)
     calc->OnCalculate();
 }
 
+// The wizard's Finish without its window: the folder it made is not opened.
+class QuietShell final : public platform::LocalShell {
+public:
+    void OpenFolder(const std::string&) override {}
+};
+
+// A project as the wizard makes it with every default but the default curve,
+// which takes the preset given, in the current directory.
+void MakeProject(int defaultCurvePreset)
+{
+    CurveState curves[3];
+    const int presets[3] = {defaultCurvePreset, 0, 2};
+    for (int k = 0; k < 3; ++k) {
+        curves[k].m_nPreset = presets[k];
+        curves[k].m_nAngleIndex = g_PresetAngleIndex[presets[k]];
+        curves[k].m_strTable = BuildTableText(curves[k].m_nAngleIndex);
+    }
+    QuietShell shell;
+    const std::tm date{.tm_mday = 31, .tm_mon = 11, .tm_year = 126};
+    const platform::Expected<void> made =
+        GenerateProject(shell, {0, 0, ENGINE_STOP, WARMING_SPARK}, {&curves[0], &curves[1], &curves[2]}, date);
+    if (!made)
+        throw std::runtime_error(made.error());
+}
+
+void WaitForTheRun(CBenchDlg& dialog)
+{
+    QEventLoop loop;
+    QObject::connect(&dialog, &CBenchDlg::SweepFinished, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The bench in a work folder of its own with the default project IGN_0001
+// and IGN_0002 (another default curve): the window after its run, the plot
+// it saves, the plot with IGN_0002 beside it, and the first page of
+// IGN_0001's check sheet.
+void RenderBench(const QDir& out)
+{
+    QTemporaryDir work;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    QFile::copy(QStringLiteral(STAND_IN), QStringLiteral("MPASM.EXE"));
+    QFile::setPermissions(QStringLiteral("MPASM.EXE"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    MakeProject(1);
+    MakeProject(3);
+
+    CBenchDlg dialog(bench::ParseCommandLine({"IGN_0001"}));
+    dialog.Create();
+    dialog.resize(1280, 800);
+    dialog.show();
+    WaitForTheRun(dialog);
+    Save(&dialog, out, "bench_window.png");
+    dialog.SavePlot(out.filePath(QStringLiteral("bench_plot.png")));
+    std::printf("%s\n", qPrintable(out.filePath(QStringLiteral("bench_plot.png"))));
+    dialog.OpenCompare("IGN_0002");
+    WaitForTheRun(dialog);
+    dialog.SavePlot(out.filePath(QStringLiteral("bench_compare.png")));
+    std::printf("%s\n", qPrintable(out.filePath(QStringLiteral("bench_compare.png"))));
+
+    const platform::Expected<bench::BenchProject> project = bench::LoadProject("IGN_0001");
+    const std::tm date{.tm_mday = 31, .tm_mon = 11, .tm_year = 126};
+    bench::CheckSheetFirstPage(*project, *dialog.Run(), date).save(out.filePath(QStringLiteral("check_sheet.png")));
+    std::printf("%s\n", qPrintable(out.filePath(QStringLiteral("check_sheet.png"))));
+    QDir::setCurrent(previous);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -88,8 +165,21 @@ int main(int argc, char* argv[])
     platform::LoadToolkitTranslations();
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
     QDir().mkpath(out.path());
-    RenderWizard(out);
-    RenderMessageBox(out);
-    RenderCalculator(out);
+    const std::map<QString, std::function<void()>> renderers = {
+        {QStringLiteral("Flintara"), [&out] {
+             RenderWizard(out);
+             RenderMessageBox(out);
+         }},
+        {QStringLiteral("Quorrel"), [&out] { RenderCalculator(out); }},
+        {QStringLiteral("IgnitionBench"), [&out] { RenderBench(out); }},
+    };
+    const QStringList programs = QStringLiteral(IGN_PROGRAMS).split(u',');
+    for (const QString& program : programs)
+        if (!renderers.contains(program)) {
+            std::fprintf(stderr, "render_windows: no renderer for %s of programs.list\n", qPrintable(program));
+            return 1;
+        }
+    for (const QString& program : programs)
+        renderers.at(program)();
     return 0;
 }
