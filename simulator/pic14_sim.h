@@ -48,7 +48,8 @@ constexpr int PSA = 3, T0CS = 5;
 // here, a write to TMR0 holds the increment for the two cycles after the
 // write, and the interrupt vector's instruction starts three cycles after the
 // request; gpsim holds the timer one cycle and reaches the vector after two.
-// The firmware's tick is 61 cycles by the first, 59 by the second.
+// The firmware's tick is 60 cycles by the first, 59 by the second: its
+// reload adds to the timer and so keeps the cycles the interrupt took to start.
 struct TimerTiming {
     int holdAfterWrite = 2;
     int interruptLatency = 3;

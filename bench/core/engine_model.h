@@ -37,20 +37,35 @@ struct Passage {
     bool operator==(const Passage&) const = default;
 };
 
+// A real crankshaft's speed varies a little from one passage to the next, so
+// the element's edges fall at every point of the firmware's tick, and a
+// timing light shows the mean over them. At a speed whose passage lasts a
+// whole number of ticks a model turning exactly evenly would show one point
+// of the tick only. The model therefore moves each passage's entry by up to
+// `phaseWalkUs` from where an even turn puts it, by steps of the golden
+// ratio's fraction, which fill that span evenly in a few passages; the
+// element's own time is kept, so the firmware measures the same speed.
 class EngineModel {
 public:
     // cylinders: one of kCylinderChoices; start: the moment of the first entry;
-    // sensorDelayUs: how late the sensor's output follows the element.
-    explicit EngineModel(int cylinders = kDefaultCylinders, double start = 0, double sensorDelayUs = 0);
+    // sensorDelayUs: how late the sensor's output follows the element;
+    // phaseWalkUs: how far an entry may lie from an even turn's (0: none).
+    explicit EngineModel(int cylinders = kDefaultCylinders, double start = 0, double sensorDelayUs = 0,
+                         double phaseWalkUs = 0);
 
     // The next passage, the whole of it turned at `rpm`.
     Passage Next(double rpm);
     int Cylinders() const { return m_cylinders; }
 
 private:
+    // How far the entry of passage `n` lies from an even turn's.
+    double Walk(long n) const;
+
     int m_cylinders;
-    double m_time;
+    double m_time;  // where an even turn puts the next entry
     double m_sensorDelay;
+    double m_phaseWalk;
+    long m_passages = 0;
 };
 
 // The Hall sensor's output level for the element inside or outside it: a

@@ -138,7 +138,7 @@ private:
         try {
             FirmwareRig rig(m_image, m_facts, m_settings.timerTiming);
             rig.SetControls(controls);
-            EngineModel engine(m_settings.cylinders, kFirstEntryUs, m_settings.sensorDelayUs);
+            EngineModel engine(m_settings.cylinders, kFirstEntryUs, m_settings.sensorDelayUs, kPhaseWalkUs);
             const int passagesPerSpeed = m_settings.settlePassages + m_settings.recordPassages;
             for (const int rpm : m_speeds) {
                 if (m_cancelled)

@@ -16,6 +16,9 @@ namespace bench {
 
 // The chip has finished its start-up long before the first passage.
 inline constexpr double kFirstEntryUs = 20000;
+// The engine's entries walk over one tick of the firmware (60 us), so that
+// each speed's mean is that of every point of the tick, as on a real engine.
+inline constexpr double kPhaseWalkUs = 60;
 
 struct SweepSettings {
     int cylinders = kDefaultCylinders;

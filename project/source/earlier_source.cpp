@@ -17,7 +17,17 @@ struct BodyChange {
 };
 
 // In order: each applies to the text the ones before it left.
-constexpr std::array<BodyChange, 5> kEarlierBody = {{
+constexpr std::array<BodyChange, 6> kEarlierBody = {{
+    // The timer was reloaded with its start value, so that the time the
+    // interrupt took to start was added to every tick.
+    {"    ; Перезапуск таймера на следующий тик. TMR0 уже отсчитал такты от переполнения\r\n"
+     "    ; (вход в прерывание и пять команд), и прибавление их сохраняет: тик не зависит от\r\n"
+     "    ; задержки входа в прерывание - 57 отсчетов до переполнения, такт записи и два такта\r\n"
+     "    ; удержания счета после нее, всего 60 тактов.\r\n"
+     "    movlw   TMR_VALUE-.7\r\n"
+     "    addwf   TMR0,F\r\n",
+     "    movlw   TMR_VALUE           ; перезапуск таймера на следующий тик\r\n"
+     "    movwf   TMR0\r\n"},
     {";   SparkTime     - момент искры: на тике SparkTime + 1 от входа элемента, 0 - при выходе;\r\n",
      ";   SparkTime     - момент искры в тиках от входа элемента, 0 - искра при выходе;\r\n"},
     // The tick was counted before the spark value was compared with the count.

@@ -1,6 +1,7 @@
 #pragma once
 // The source the wizard's earlier version wrote, before a curve's last real
-// point kept its angle and the firmware fired one tick later: its tables
+// point kept its angle, the firmware fired one tick later and its tick kept
+// the same length however late the interrupt started: its tables
 // follow TableRule::kEarlier and its firmware body differs in a few lines,
 // kept here as changes to the body written now. A project made by that version
 // is recognised by it, not taken for one edited by hand.

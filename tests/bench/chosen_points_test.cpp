@@ -3,7 +3,7 @@
 // timed where an angle was chosen and fall at the exit where the curve says
 // "нет", at the point's own speed and 1 % above it, and at the point's own
 // speed the mean realised advance lies close to the label, for the ticks the
-// chip may have, from gpsim's 59 us to the data sheets' 61 us. Prints the
+// chip may have: gpsim's 59 us and the data sheets' 60 us. Prints the
 // figures.
 #include <gtest/gtest.h>
 
@@ -26,17 +26,28 @@ namespace {
 struct TickCase {
     const char* name;
     picsim::TimerTiming timing;
-    double tolerance;  // degrees from the label at the point's own speed
 };
 
-// The longer the tick, the shorter the count the firmware measures against
-// the table's anchors; with a 61-us tick it is more than one count short, and
-// on the steepest preset (№4, a tick less per count between 4000 and 6000
-// rpm) that gives up to 2.3 degrees more advance at 5000 rpm.
+// The firmware's reload keeps the cycles its interrupt took to start, so its
+// tick depends only on how long a write holds the timer: 60 us as the data
+// sheets are read, 59 us in gpsim. The longer the tick, the shorter the count
+// the firmware measures against the table's anchors.
 constexpr TickCase kTicks[] = {
-    {"59 us (gpsim)", picsim::kGpsimTiming, 1.5},
-    {"61 us (data sheets)", picsim::kDataSheetTiming, 2.5},
+    {"59 us (gpsim)", picsim::kGpsimTiming},
+    {"60 us (data sheets)", picsim::kDataSheetTiming},
 };
+// Degrees from the label at the point's own speed. The steepest preset, №4,
+// climbs 1.5 degrees per count from 4000 to 6000 rpm, and the firmware reads
+// the table one count below the passage's: with the data sheets' tick that
+// leaves it 1.7 degrees early at 5000 rpm.
+constexpr double kTolerance = 1.5;
+constexpr double kSteepPresetTolerance = 1.8;
+constexpr int kSteepPreset = 3;
+
+double ToleranceFor(int preset, const TickCase& tick)
+{
+    return preset == kSteepPreset && tick.timing == picsim::kDataSheetTiming ? kSteepPresetTolerance : kTolerance;
+}
 
 constexpr int kSettle = 3, kRecord = 10;
 
@@ -76,7 +87,7 @@ TEST(ChosenPoints, EveryPresetGetsItsAnglesInEveryRoleForEveryTick)
                 SCOPED_TRACE(std::string(g_strPresetNames[preset]) + ", " + bench::CurveName(role) + ", " + tick.name);
                 bench::FirmwareRig rig(project.image, project.facts, tick.timing);
                 rig.SetControls(bench::ControlsFor(role));
-                bench::EngineModel engine(bench::kDefaultCylinders, 20000);
+                bench::EngineModel engine(bench::kDefaultCylinders, bench::kFirstEntryUs, 0, bench::kPhaseWalkUs);
                 std::string line = platform::Format("%-26s %-20s", g_strPresetNames[preset], tick.name);
                 for (const bench::TargetPoint& target : targets) {
                     for (const double above : {1.0, 1.01}) {
@@ -89,7 +100,7 @@ TEST(ChosenPoints, EveryPresetGetsItsAnglesInEveryRoleForEveryTick)
                         EXPECT_EQ(figures.atExit, 0);
                         if (above > 1.0)
                             continue;
-                        EXPECT_NEAR(figures.mean, *target.degrees, tick.tolerance);
+                        EXPECT_NEAR(figures.mean, *target.degrees, ToleranceFor(preset, tick));
                         line += platform::Format(" %s→%.1f", target.label.c_str(), figures.mean);
                     }
                 }

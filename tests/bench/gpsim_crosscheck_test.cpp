@@ -2,14 +2,13 @@
 // gputils' companion simulator, scripted through its command line, and in the
 // bench's simulator; their coil and LED edges must agree exactly.
 //
-// The two clocks tick at different rates. One tick of the firmware is the
-// timer's 50 counts from the reload value plus what the data sheets add: the
-// write to TMR0 holds the increment for the two following cycles, and the
-// interrupt's first handler instruction starts three cycles after the flag
-// (the instruction in that cycle, then two dummy cycles). With the five
-// instructions before the reload that makes 61 cycles, which the bench's
-// simulator keeps; gpsim holds the timer for one cycle after the write and
-// reaches the vector after one dummy cycle, so its ticks are 59 cycles. The
+// The two clocks tick at different rates. The firmware's reload adds to the
+// timer what it counted since its overflow, so a tick is the reload's 57
+// counts, the write's own cycle and the cycles the write holds the
+// increment: two as the data sheets are read, 60 cycles in all, which the
+// bench's simulator keeps; gpsim holds the timer for one cycle, so its ticks
+// are 59 cycles. How soon the interrupt reaches its vector (three cycles
+// after the flag by the data sheets, two in gpsim) no longer counts. The
 // comparison is therefore made in ticks: the waveform is given tick by tick,
 // each simulator gets its edges halfway between two ticks of its own clock,
 // and the edges it produces are compared by the tick they fall in.
@@ -39,7 +38,7 @@ using picsim::Port;
 constexpr int kSensorPin = 1, kSelect2Pin = 7;
 constexpr int kInputPins[] = {1, 4, 5, 6, 7};  // sensor, FUNC1, FUNC2, SELECT1, SELECT2
 constexpr std::uint64_t kCyclesPerTickBound = 75;
-constexpr int kOursTick = 61, kGpsimTick = 59;
+constexpr int kOursTick = 60, kGpsimTick = 59;
 
 // An input level that the firmware must see from a given tick on (tick >= 1).
 struct TickEvent {

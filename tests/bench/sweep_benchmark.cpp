@@ -93,7 +93,7 @@ std::string GpsimScript(const bench::FirmwareFacts& facts, const bench::SweepSet
     script << "processor " << (facts.chip == picsim::Chip::Pic16F84 ? "p16f84" : "p16f628") << "\nload IGNITION.HEX\n";
     const int idle = bench::SensorLevel(false, facts.metalPetal), inside = bench::SensorLevel(true, facts.metalPetal);
     script << "stimulus asynchronous_stimulus\ninitial_state " << idle << "\nstart_cycle 0\n{ 1, " << idle;
-    bench::EngineModel engine(settings.cylinders, bench::kFirstEntryUs, settings.sensorDelayUs);
+    bench::EngineModel engine(settings.cylinders, bench::kFirstEntryUs, settings.sensorDelayUs, bench::kPhaseWalkUs);
     for (const int rpm : bench::SweepSpeeds(settings))
         for (int i = 0; i < settings.settlePassages + settings.recordPassages; ++i) {
             const bench::Passage p = engine.Next(rpm);
@@ -154,7 +154,7 @@ int main()
     // at the first cycle gives its start-up, which the rate leaves out.
     double runEngineSeconds = 0;
     {
-        bench::EngineModel engine(standard.cylinders, bench::kFirstEntryUs, standard.sensorDelayUs);
+        bench::EngineModel engine(standard.cylinders, bench::kFirstEntryUs, standard.sensorDelayUs, bench::kPhaseWalkUs);
         bench::Passage last;
         for (const int rpm : bench::SweepSpeeds(standard))
             for (int i = 0; i < standard.settlePassages + standard.recordPassages; ++i)

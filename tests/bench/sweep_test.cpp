@@ -3,6 +3,9 @@
 // speed that meets it, and the functions act where their limits say.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <thread>
@@ -51,6 +54,24 @@ TEST(EngineModel, EdgeTimes)
     bench::EngineModel engine(4, 0);
     engine.Next(1000);
     EXPECT_NEAR(engine.Next(2000).end, 30000 + 15000, 1e-6);
+    // With a walk, each entry lies within it of an even turn's, the element
+    // keeps its time, a passage ends where the next enters, and ten passages
+    // put two entries into each fifth of the walk.
+    bench::EngineModel walking(4, 0, 0, 60);
+    std::array<int, 5> fifths{};
+    bench::Passage previous;
+    for (int i = 0; i < 10; ++i) {
+        const bench::Passage p = walking.Next(5000);
+        const double offset = p.entry - i * 6000.0;
+        ASSERT_GE(offset, 0);
+        ASSERT_LT(offset, 60);
+        ++fifths[static_cast<int>(offset / 12)];
+        EXPECT_NEAR(p.exit - p.entry, 2000, 1e-6);
+        if (i > 0)
+            EXPECT_DOUBLE_EQ(p.entry, previous.end);
+        previous = p;
+    }
+    EXPECT_EQ(fifths, (std::array<int, 5>{2, 2, 2, 2, 2}));
     // The sensor output: high with the metal petal in the gap, low with the cut-out.
     EXPECT_TRUE(bench::SensorLevel(true, true));
     EXPECT_FALSE(bench::SensorLevel(false, true));
@@ -86,32 +107,53 @@ TEST(Sweep, GeneratedFirmwarePassesForEveryCylinderCount)
     }
 }
 
-TEST(Sweep, OneWrongTableEntryFailsAtTheSpeedThatMeetsIt)
+TEST(Sweep, WrongTableEntriesFailAtTheSpeedThatMeetsThem)
 {
     const TempDir folder;
     MakeProject(folder.path());
     bench::BenchProject project = LoadMadeProject(folder.path());
-    // The default curve's entry 81, looked up at 2000 rpm and at no other speed of the sweep.
-    constexpr int kIndex = 81;
-    const SparkTable table = BuildSparkTable(DefaultCurves().curveDefault).value();
-    const std::uint32_t address = bench::TableAddress(CurveRole::Default) + 1 + kIndex;
-    project.image[address] = static_cast<std::uint16_t>(0x3400 | (table[kIndex] + 6));
-    std::ofstream(folder / "IGNITION.HEX", std::ios::binary) << IntelHexText(project.image);
-    project = LoadMadeProject(folder.path());
-
     bench::SweepSettings settings;
     settings.fromRpm = 1700;
     settings.toRpm = 2300;
+
+    // The default curve's entries that 2000 rpm looks up and no other speed of the sweep does.
+    const bench::SweepResult clean = bench::RunSweep(project.image, project.facts, settings);
+    ASSERT_EQ(clean.curves.front().role, CurveRole::Default);
+    const std::vector<bench::SpeedRow>& rows = clean.curves.front().rows;
+    const auto at2000 = std::find_if(rows.begin(), rows.end(), [](const bench::SpeedRow& row) { return row.rpm == 2000; });
+    ASSERT_NE(at2000, rows.end());
+    const int low = at2000->indexLow, high = at2000->indexHigh;
+    for (const bench::SpeedRow& row : rows)
+        if (row.rpm != 2000)
+            ASSERT_TRUE(high < row.indexLow || low > row.indexHigh) << row.rpm;
+    const auto namesOne = [low, high](const std::string& finding) {
+        for (int index = low; index <= high; ++index) {
+            const std::string named = "индекс " + std::to_string(index);
+            const std::size_t at = finding.find(named);
+            if (at != std::string::npos && !std::isdigit(static_cast<unsigned char>(finding[at + named.size()])))
+                return true;
+        }
+        return false;
+    };
+
+    const SparkTable table = BuildSparkTable(DefaultCurves().curveDefault).value();
+    for (int index = low; index <= high; ++index) {
+        const std::uint32_t address = bench::TableAddress(CurveRole::Default) + 1 + index;
+        project.image[address] = static_cast<std::uint16_t>(0x3400 | (table[index] + 6));
+    }
+    std::ofstream(folder / "IGNITION.HEX", std::ios::binary) << IntelHexText(project.image);
+    project = LoadMadeProject(folder.path());
+
     const bench::SweepResult sweep = bench::RunSweep(project.image, project.facts, settings);
     const bench::Verdict verdict = bench::Judge(project.image, project.angleIndex, sweep);
     EXPECT_FALSE(verdict.passed);
     EXPECT_FALSE(verdict.earlierRule);
     ASSERT_GE(verdict.findings.size(), 3u);
     EXPECT_EQ(verdict.findings[0].rfind("Характеристика по умолчанию: таблица", 0), 0u) << verdict.findings[0];
-    EXPECT_NE(verdict.findings[0].find("индекс 81"), std::string::npos) << verdict.findings[0];
-    // Only passages that looked entry 81 up fail: at 2000 rpm, and at most the
-    // first passage after it, whose count was still measured at 2000 rpm. The
-    // spark six ticks late misses the 2000 rpm point's label by far.
+    EXPECT_TRUE(namesOne(verdict.findings[0])) << verdict.findings[0];
+    // Only passages that looked those entries up fail: at 2000 rpm, and at most
+    // the first passage after it, whose count was still measured at 2000 rpm.
+    // The spark six ticks late misses the 2000 rpm point's label by far.
     int passageFindings = 0;
     for (std::size_t i = 1; i < verdict.findings.size(); ++i) {
         const std::string& finding = verdict.findings[i];
@@ -119,7 +161,7 @@ TEST(Sweep, OneWrongTableEntryFailsAtTheSpeedThatMeetsIt)
             EXPECT_EQ(finding.rfind("Характеристика по умолчанию, 2000 об/мин: метка 19.5°", 0), 0u) << finding;
             continue;
         }
-        EXPECT_NE(finding.find("индекс 81"), std::string::npos) << finding;
+        EXPECT_TRUE(namesOne(finding)) << finding;
         ++passageFindings;
     }
     EXPECT_GE(passageFindings, 1);

@@ -2,7 +2,7 @@
 // at each curve's last point) is named as such with its missed points, a
 // "нет" point that gets a timed spark is a miss, a realised advance beyond
 // the tolerance is a miss, and the sensor's own delay makes every spark later
-// by its angle.
+// by its angle; the report's own run passes on every preset in every role.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +10,10 @@
 #include <fstream>
 
 #include "bench/core/bench_project.h"
+#include "bench/core/bench_run.h"
 #include "bench/core/judge.h"
 #include "bench/core/sweep.h"
+#include "project/curves/angle_tables.h"
 #include "tests/bench/project_maker.h"
 #include "tests/support/temp_dir.h"
 
@@ -93,6 +95,22 @@ TEST(Verdict, TheWizardsProjectMeetsItsCurvesAndATighterToleranceNamesEachMiss)
             << tight.findings[i];
         EXPECT_NE(tight.findings[i].find("больше допуска 0.1°"), std::string::npos) << tight.findings[i];
         EXPECT_LT(miss.rpm, 8000);  // "нет" is judged by where the spark falls, not by a tolerance
+    }
+}
+
+// What the report runs, at its default sweep and tolerance, on a project for
+// each preset in each curve role, on both controllers and shutters.
+TEST(Verdict, EveryPresetInEveryRoleMeetsItsCurveInTheReportsRun)
+{
+    for (int k = 0; k < kPresetCount; ++k) {
+        const TempDir dir;
+        MakeProject(dir.path(), {k % 2, k / 2 % 2, NONE, NONE},
+                    {g_PresetAngleIndex[k], g_PresetAngleIndex[(k + 1) % kPresetCount],
+                     g_PresetAngleIndex[(k + 2) % kPresetCount]});
+        const bench::BenchRun run = bench::RunBench(LoadMadeProject(dir.path()), bench::BenchSettings{});
+        EXPECT_TRUE(run.verdict.passed) << g_strPresetNames[k];
+        for (const std::string& finding : run.verdict.findings)
+            ADD_FAILURE() << g_strPresetNames[k] << ": " << finding;
     }
 }
 
