@@ -176,6 +176,17 @@ TEST(BenchWindow, TakesAnotherProjectOnlyWhenItsRunStarts)
     EXPECT_EQ(dialog.Run()->targets[0][0].label, "7.6");  // preset №6 at 1000 rpm
 }
 
+TEST(BenchWindow, AFolderThatCannotBeReadIsShownInAMessageBox)
+{
+    const TempDir dir;
+    MessageBoxRecorder boxes;
+    CBenchDlg dialog(Line(dir.path(), 100));
+    dialog.Create();
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_NE(boxes.calls[0].text.find("IGNITION.HEX: файла нет"), std::string::npos);
+    EXPECT_FALSE(dialog.Running());
+}
+
 TEST(BenchWindow, PutsASecondProjectBesideTheFirst)
 {
     const TempDir dir;
