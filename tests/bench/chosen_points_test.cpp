@@ -75,13 +75,11 @@ PointFigures Measure(bench::FirmwareRig& rig, bench::EngineModel& engine, double
 TEST(ChosenPoints, EveryPresetGetsItsAnglesInEveryRoleForEveryTick)
 {
     for (int k = 0; k < kPresetCount; ++k) {
-        const CurveChoice curves = {g_PresetAngleIndex[k], g_PresetAngleIndex[(k + 1) % kPresetCount],
-                                    g_PresetAngleIndex[(k + 2) % kPresetCount]};
         const TempDir dir;
-        MakeProject(dir.path(), {k % 2, k / 2 % 2, NONE, NONE}, curves);
+        MakePresetRotationProject(dir.path(), k);
         const bench::BenchProject project = LoadMadeProject(dir.path());
         for (const bench::CurveRole role : bench::kCurveRoles) {
-            const int preset = (k + static_cast<int>(role)) % kPresetCount;
+            const int preset = PresetInRole(k, static_cast<int>(role));
             const bench::CurveTargets targets = bench::TargetsOf(g_PresetAngleIndex[preset]);
             for (const TickCase& tick : kTicks) {
                 SCOPED_TRACE(std::string(g_strPresetNames[preset]) + ", " + bench::CurveName(role) + ", " + tick.name);

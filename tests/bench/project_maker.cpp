@@ -36,6 +36,18 @@ void MakeProject(const std::filesystem::path& folder, const WizardSettings& sett
         std::filesystem::remove(folder / extra);
 }
 
+int PresetInRole(int k, int role)
+{
+    return (k + role) % kPresetCount;
+}
+
+void MakePresetRotationProject(const std::filesystem::path& folder, int k)
+{
+    MakeProject(folder, {k % 2, k / 2 % 2, NONE, NONE},
+                {g_PresetAngleIndex[PresetInRole(k, 0)], g_PresetAngleIndex[PresetInRole(k, 1)],
+                 g_PresetAngleIndex[PresetInRole(k, 2)]});
+}
+
 bench::BenchProject LoadMadeProject(const std::filesystem::path& folder)
 {
     platform::Expected<bench::BenchProject> load = bench::LoadProject(folder);

@@ -28,6 +28,13 @@ CurveChoice DefaultCurves();
 void MakeProject(const std::filesystem::path& folder, const project::WizardSettings& settings = DefaultSettings(),
                  const CurveChoice& curves = DefaultCurves());
 
+// Project `k` of a set in which every preset stands in every curve role:
+// preset k on the default curve, k + 1 and k + 2 on curves 1 and 2, on the
+// controller and shutter that k picks, without functions. PresetInRole says
+// which preset a role of project k holds.
+void MakePresetRotationProject(const std::filesystem::path& folder, int k);
+int PresetInRole(int k, int role);
+
 // The bench's reading of a folder the test made; throws std::runtime_error
 // with the bench's message when it refuses the folder.
 bench::BenchProject LoadMadeProject(const std::filesystem::path& folder);

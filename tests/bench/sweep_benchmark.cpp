@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "bench/core/firmware_facts.h"
 #include "bench/core/sweep.h"
@@ -83,6 +84,17 @@ std::uint64_t Cycle(double microseconds)
     return static_cast<std::uint64_t>(std::ceil(microseconds));
 }
 
+// The passages of one run of the sweep, as its engine turns them.
+std::vector<bench::Passage> RunPassages(const bench::SweepSettings& settings)
+{
+    std::vector<bench::Passage> passages;
+    bench::EngineModel engine(settings.cylinders, bench::kFirstEntryUs, settings.sensorDelayUs, bench::kPhaseWalkUs);
+    for (const int rpm : bench::SweepSpeeds(settings))
+        for (int i = 0; i < settings.settlePassages + settings.recordPassages; ++i)
+            passages.push_back(engine.Next(rpm));
+    return passages;
+}
+
 // A gpsim script for the default curve's run of the sweep: the sensor on
 // RB1 as the rig drives it, SELECT and FUNC inputs open, until `untilCycle`.
 std::string GpsimScript(const bench::FirmwareFacts& facts, const bench::SweepSettings& settings,
@@ -93,12 +105,8 @@ std::string GpsimScript(const bench::FirmwareFacts& facts, const bench::SweepSet
     script << "processor " << (facts.chip == picsim::Chip::Pic16F84 ? "p16f84" : "p16f628") << "\nload IGNITION.HEX\n";
     const int idle = bench::SensorLevel(false, facts.metalPetal), inside = bench::SensorLevel(true, facts.metalPetal);
     script << "stimulus asynchronous_stimulus\ninitial_state " << idle << "\nstart_cycle 0\n{ 1, " << idle;
-    bench::EngineModel engine(settings.cylinders, bench::kFirstEntryUs, settings.sensorDelayUs, bench::kPhaseWalkUs);
-    for (const int rpm : bench::SweepSpeeds(settings))
-        for (int i = 0; i < settings.settlePassages + settings.recordPassages; ++i) {
-            const bench::Passage p = engine.Next(rpm);
-            script << ", " << Cycle(p.entry) << ", " << inside << ", " << Cycle(p.exit) << ", " << idle;
-        }
+    for (const bench::Passage& p : RunPassages(settings))
+        script << ", " << Cycle(p.entry) << ", " << inside << ", " << Cycle(p.exit) << ", " << idle;
     script << " }\nname in" << kSensorPin << "\nend\nnode n" << kSensorPin << "\nattach n" << kSensorPin << " in"
            << kSensorPin << " portb" << kSensorPin << "\n";
     for (const int pin : {4, 5, 6, 7})
@@ -152,15 +160,7 @@ int main()
 
     // gpsim runs the default curve's run of the same sweep; a run that stops
     // at the first cycle gives its start-up, which the rate leaves out.
-    double runEngineSeconds = 0;
-    {
-        bench::EngineModel engine(standard.cylinders, bench::kFirstEntryUs, standard.sensorDelayUs, bench::kPhaseWalkUs);
-        bench::Passage last;
-        for (const int rpm : bench::SweepSpeeds(standard))
-            for (int i = 0; i < standard.settlePassages + standard.recordPassages; ++i)
-                last = engine.Next(rpm);
-        runEngineSeconds = last.end / 1e6;
-    }
+    const double runEngineSeconds = RunPassages(standard).back().end / 1e6;
     const std::uint64_t runEnd = Cycle(runEngineSeconds * 1e6);
     const double gpsimRun = GpsimSeconds(folder.path(), GpsimScript(facts, standard, runEnd));
     const double gpsimStart = GpsimSeconds(folder.path(), GpsimScript(facts, standard, 1));

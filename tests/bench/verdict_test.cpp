@@ -104,9 +104,7 @@ TEST(Verdict, EveryPresetInEveryRoleMeetsItsCurveInTheReportsRun)
 {
     for (int k = 0; k < kPresetCount; ++k) {
         const TempDir dir;
-        MakeProject(dir.path(), {k % 2, k / 2 % 2, NONE, NONE},
-                    {g_PresetAngleIndex[k], g_PresetAngleIndex[(k + 1) % kPresetCount],
-                     g_PresetAngleIndex[(k + 2) % kPresetCount]});
+        MakePresetRotationProject(dir.path(), k);
         const bench::BenchRun run = bench::RunBench(LoadMadeProject(dir.path()), bench::BenchSettings{});
         EXPECT_TRUE(run.verdict.passed) << g_strPresetNames[k];
         for (const std::string& finding : run.verdict.findings)

@@ -66,13 +66,13 @@ std::vector<ReadmeCommand> CommandsOfTheReadme()
     return commands;
 }
 
+// The programs of programs.list, as the build read them.
 std::set<std::string> ListedPrograms()
 {
-    std::ifstream list(fs::path(SOURCE_DIR) / "programs.list");
     std::set<std::string> names;
-    for (std::string line; std::getline(list, line);)
-        if (!line.empty() && line.front() != '#')
-            names.insert(Words(line).front());
+    std::istringstream list(PROGRAMS);
+    for (std::string name; std::getline(list, name, ',');)
+        names.insert(name);
     return names;
 }
 

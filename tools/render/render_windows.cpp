@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -31,6 +32,26 @@ using namespace project;
 
 namespace {
 
+// The date the rendered projects and the check sheet carry.
+constexpr std::tm kRenderDate{.tm_mday = 31, .tm_mon = 11, .tm_year = 126};
+
+// Writes `file` in `out` with `save` and names it, or says that it failed.
+void SaveAs(const QDir& out, const QString& file, const std::function<bool(const QString&)>& save)
+{
+    const QString name = out.filePath(file);
+    if (save(name))
+        std::printf("%s\n", qPrintable(name));
+    else
+        std::fprintf(stderr, "render_windows: could not write %s\n", qPrintable(name));
+}
+
+// The window as the user sees it.
+void Save(QWidget* window, const QDir& out, const QString& file)
+{
+    QApplication::processEvents();
+    SaveAs(out, file, [window](const QString& name) { return window->grab().save(name); });
+}
+
 // Grabs the whole frame, as the user sees it, for each of the eight pages,
 // moving on with each page's own Next so that the curves and the summary hold
 // what a user who accepted every default would see.
@@ -42,21 +63,11 @@ void RenderWizard(const QDir& out)
     CMasterDlg* frame = app.CreateFrame();
     frame->show();
     for (int page = 0; page < CMasterDlg::kPageCount; ++page) {
-        QApplication::processEvents();
-        const QString name = out.filePath(QStringLiteral("wizard_page%1.png").arg(page + 1));
-        frame->grab().save(name);
-        std::printf("%s\n", qPrintable(name));
+        Save(frame, out, QStringLiteral("wizard_page%1.png").arg(page + 1));
         frame->CurrentPage()->OnWizardNext();
     }
 }
 
-void Save(QWidget* window, const QDir& out, const char* file)
-{
-    QApplication::processEvents();
-    const QString name = out.filePath(QString::fromLatin1(file));
-    window->grab().save(name);
-    std::printf("%s\n", qPrintable(name));
-}
 
 // The message the wizard shows when no assembler lies beside it: the longest
 // message either program shows, in the lines its author broke it into.
@@ -64,7 +75,7 @@ void RenderMessageBox(const QDir& out)
 {
     QTimer::singleShot(0, [&out] {
         QWidget* box = QApplication::activeModalWidget();
-        Save(box, out, "wizard_message.png");
+        Save(box, out, QStringLiteral("wizard_message.png"));
         box->close();
     });
     platform::MessageBox(nullptr, kNoAssemblerMessage, "Ошибка", platform::kMbIconStop);
@@ -79,12 +90,12 @@ void RenderCalculator(const QDir& out)
     calc->show();
     calc->m_radioSpeed->click();
     calc->OnCalculate();
-    Save(calc, out, "quorrel.png");
+    Save(calc, out, QStringLiteral("quorrel.png"));
 
     calc->m_radioWizard->click();
     QTimer::singleShot(0, calc, [calc, &out] {
         auto* wizard = calc->findChild<CCurveWizardDlg*>();
-        Save(wizard, out, "quorrel_wizard.png");
+        Save(wizard, out, QStringLiteral("quorrel_wizard.png"));
         wizard->close();
     });
     calc->OnCalculate();
@@ -108,9 +119,8 @@ void MakeProject(int defaultCurvePreset)
         curves[k].m_strTable = BuildTableText(curves[k].m_nAngleIndex);
     }
     QuietShell shell;
-    const std::tm date{.tm_mday = 31, .tm_mon = 11, .tm_year = 126};
     const platform::Expected<void> made =
-        GenerateProject(shell, {0, 0, ENGINE_STOP, WARMING_SPARK}, {&curves[0], &curves[1], &curves[2]}, date);
+        GenerateProject(shell, {0, 0, ENGINE_STOP, WARMING_SPARK}, {&curves[0], &curves[1], &curves[2]}, kRenderDate);
     if (!made)
         throw std::runtime_error(made.error());
 }
@@ -141,18 +151,17 @@ void RenderBench(const QDir& out)
     dialog.resize(1280, 800);
     dialog.show();
     WaitForTheRun(dialog);
-    Save(&dialog, out, "bench_window.png");
-    dialog.SavePlot(out.filePath(QStringLiteral("bench_plot.png")));
-    std::printf("%s\n", qPrintable(out.filePath(QStringLiteral("bench_plot.png"))));
+    Save(&dialog, out, QStringLiteral("bench_window.png"));
+    const auto plot = [&dialog](const QString& name) { return dialog.SavePlot(name); };
+    SaveAs(out, QStringLiteral("bench_plot.png"), plot);
     dialog.OpenCompare("IGN_0002");
     WaitForTheRun(dialog);
-    dialog.SavePlot(out.filePath(QStringLiteral("bench_compare.png")));
-    std::printf("%s\n", qPrintable(out.filePath(QStringLiteral("bench_compare.png"))));
+    SaveAs(out, QStringLiteral("bench_compare.png"), plot);
 
     const platform::Expected<bench::BenchProject> project = bench::LoadProject("IGN_0001");
-    const std::tm date{.tm_mday = 31, .tm_mon = 11, .tm_year = 126};
-    bench::CheckSheetFirstPage(*project, *dialog.Run(), date).save(out.filePath(QStringLiteral("check_sheet.png")));
-    std::printf("%s\n", qPrintable(out.filePath(QStringLiteral("check_sheet.png"))));
+    SaveAs(out, QStringLiteral("check_sheet.png"), [&](const QString& name) {
+        return bench::CheckSheetFirstPage(*project, *dialog.Run(), kRenderDate).save(name);
+    });
     QDir::setCurrent(previous);
 }
 
