@@ -135,9 +135,9 @@ void CBenchDlg::Create()
     m_comboCylinders = new QComboBox(this);
     for (const int cylinders : bench::kCylinderChoices)
         m_comboCylinders->addItem(QString::number(cylinders));
-    m_comboCylinders->setCurrentText(QString::number(sweep.cylinders));
+    m_comboCylinders->setCurrentText(QString::number(sweep.engine.cylinders));
     m_editStep = Field(QString::number(sweep.stepRpm), 6, this);
-    m_editTolerance = Field(QString::number(m_line.settings.toleranceDegrees), 5, this);
+    m_editTolerance = Field(QString::number(m_line.settings.tolerances.degrees), 5, this);
     m_editSensorDelay = Field(QString::number(sweep.sensorDelayUs), 6, this);
     m_buttonStart = Button("Запустить", this);
     m_buttonStop = Button("Остановить", this);
@@ -252,7 +252,7 @@ void CBenchDlg::ConnectSave(QPushButton* button, const char* title, const char* 
 std::optional<bench::BenchSettings> CBenchDlg::SettingsFromFields()
 {
     bench::BenchSettings settings = m_line.settings;
-    settings.sweep.cylinders = m_comboCylinders->currentText().toInt();
+    settings.sweep.engine.cylinders = m_comboCylinders->currentText().toInt();
     bool stepIsNumber = false;
     const int step = m_editStep->text().trimmed().toInt(&stepIsNumber);
     const std::optional<double> tolerance = bench::DecimalNumber(m_editTolerance->text().trimmed().toStdString());
@@ -269,7 +269,7 @@ std::optional<bench::BenchSettings> CBenchDlg::SettingsFromFields()
         return std::nullopt;
     }
     settings.sweep.stepRpm = step;
-    settings.toleranceDegrees = *tolerance;
+    settings.tolerances.degrees = *tolerance;
     settings.sweep.sensorDelayUs = *delay;
     return settings;
 }

@@ -46,13 +46,14 @@ platform::Expected<BenchProject> LoadProject(const std::filesystem::path& folder
     const ProjectReading reading = ReadProjectChoices(*source, kSourceFileName);
     if (!reading)
         return platform::Unexpected(reading.error());
-    // A firmware its settings did not make is not judged by them; one the
-    // earlier version made is, by that version's rule (see Verdict).
+    // A firmware its settings did not make is not judged by them; one an
+    // earlier version made is, by that version's rules (see Verdict).
     if (reading->match.origin == SourceOrigin::kEditedByHand) {
         const LineDifference& first = reading->match.firstDifferences.front();
         return platform::Unexpected(std::string(kSourceFileName) + ": строка " + std::to_string(first.line) +
                                     " отличается от той, что записал бы мастер: " + ShownDifference(first));
     }
+    project.version = reading->match.version;
     const ProjectChoices& choices = reading->choices;
     project.angleIndex = {choices.curveDefault.m_nAngleIndex, choices.curve1.m_nAngleIndex,
                           choices.curve2.m_nAngleIndex};

@@ -13,6 +13,7 @@
 #include "project/curves/table_builder.h"
 #include "project/project_folder.h"
 #include "project/settings/wizard_settings.h"
+#include "project/source/firmware_versions.h"
 #include "project/source/source_writer.h"
 #include "simulator/intel_hex.h"
 
@@ -26,6 +27,8 @@ struct BenchProject {
     // source: each curve's option indexes (by curve role) and the functions.
     std::array<std::array<int, project::kSpeedPointCount>, 3> angleIndex{};
     std::array<project::FunctionCode, 2> functions{project::NONE, project::NONE};
+    // The wizard's version that wrote the source, whose rules judge it.
+    project::FirmwareVersion version = project::kCurrentFirmware;
 };
 
 // The targets of the project's curves, by role.

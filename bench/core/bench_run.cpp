@@ -10,16 +10,17 @@ BenchRun RunBench(const BenchProject& project, const BenchSettings& settings, Sw
     run.settings = settings;
     run.targets = ProjectTargets(project);
     run.sweep = RunSweep(project.image, project.facts, settings.sweep, progress);
-    run.verdict = Judge(project.image, project.angleIndex, run.sweep, settings.toleranceDegrees);
+    run.verdict = Judge(project.image, project.angleIndex, run.sweep, settings.tolerances, project.version);
     run.functionRpms = ChosenFunctionRpms(project);
     return run;
 }
 
 std::string RunTitle(const BenchProject& project, const BenchSettings& settings)
 {
-    return platform::Format("%s: %s, цилиндров: %i, шаг %i об/мин, задержка датчика %.0f мкс",
+    return platform::Format("%s: %s, %s, шаг %i об/мин, задержка датчика %.0f мкс",
                             project.folder.filename().string().c_str(), BuildDescription(project).c_str(),
-                            settings.sweep.cylinders, settings.sweep.stepRpm, settings.sweep.sensorDelayUs);
+                            EngineText(settings.sweep.engine).c_str(), settings.sweep.stepRpm,
+                            settings.sweep.sensorDelayUs);
 }
 
 CsvFacts RunFacts(const BenchProject& project, const BenchSettings& settings, const std::tm& date)
@@ -30,7 +31,8 @@ CsvFacts RunFacts(const BenchProject& project, const BenchSettings& settings, co
         {"Папка проекта", project.folder.string()},
         {"Процессор", ChipName(project)},
         {"Шторка", ShutterName(project)},
-        {"Цилиндров", std::to_string(settings.sweep.cylinders)},
+        {"Тактов", std::to_string(settings.sweep.engine.strokes)},
+        {"Цилиндров", std::to_string(settings.sweep.engine.cylinders)},
         {"Задержка датчика, мкс", platform::Format("%.0f", settings.sweep.sensorDelayUs)},
         {"Дата", when},
     };
@@ -40,7 +42,7 @@ std::string FindingsText(const BenchRun& run)
 {
     if (run.sweep.cancelled)
         return "Развёртка остановлена: прошивка не оценена, запустите развёртку снова.\n";
-    return VerdictText(run.verdict, run.settings.toleranceDegrees, run.settings.sweep.sensorDelayUs) +
+    return VerdictText(run.verdict, run.settings.tolerances, run.settings.sweep.sensorDelayUs) +
            FunctionsText(run.sweep, run.functionRpms) + OffsetText(OffsetFromLabels(run.sweep, run.targets));
 }
 

@@ -15,10 +15,10 @@
 
 namespace bench {
 
-// What a run is made with: the engine's sweep and the verdict's tolerance.
+// What a run is made with: the engine's sweep and the verdict's tolerances.
 struct BenchSettings {
     SweepSettings sweep;
-    double toleranceDegrees = kDefaultToleranceDegrees;
+    Tolerances tolerances;
 };
 
 struct BenchRun {
@@ -32,7 +32,7 @@ struct BenchRun {
 BenchRun RunBench(const BenchProject& project, const BenchSettings& settings, SweepProgress* progress = nullptr);
 
 // The project and the run's conditions in one line: folder, controller,
-// shutter, cylinders, step and the sensor's delay.
+// shutter, the engine's cycle, step and the sensor's delay.
 std::string RunTitle(const BenchProject& project, const BenchSettings& settings);
 
 // The project and the run's conditions as name and value pairs, for the head

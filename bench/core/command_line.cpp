@@ -60,8 +60,17 @@ const std::vector<OptionRow>& Options()
              const auto cylinders = Number(value);
              if (!cylinders ||
                  std::find(kCylinderChoices.begin(), kCylinderChoices.end(), *cylinders) == kCylinderChoices.end())
-                 return "число цилиндров может быть 2, 4, 6 или 8, а не «" + value + "»";
-             line.settings.sweep.cylinders = *cylinders;
+                 return "число цилиндров может быть 1, 2, 3, 4, 6 или 8, а не «" + value + "»";
+             line.settings.sweep.engine.cylinders = *cylinders;
+             return {};
+         },
+         nullptr},
+        {"--strokes",
+         [](const std::string& value, CommandLine& line) -> std::string {
+             const auto strokes = Number(value);
+             if (!strokes || std::find(kStrokeChoices.begin(), kStrokeChoices.end(), *strokes) == kStrokeChoices.end())
+                 return "двигатель двухтактный (2) или четырёхтактный (4), а не «" + value + "»";
+             line.settings.sweep.engine.strokes = *strokes;
              return {};
          },
          nullptr},
@@ -81,7 +90,39 @@ const std::vector<OptionRow>& Options()
              if (!tolerance)
                  return platform::Format("допуск должен быть от 0 до %.0f°, а не «%s»", kLargestToleranceDegrees,
                                          value.c_str());
-             line.settings.toleranceDegrees = *tolerance;
+             line.settings.tolerances.degrees = *tolerance;
+             return {};
+         },
+         nullptr},
+        {"--transient-tolerance",
+         [](const std::string& value, CommandLine& line) -> std::string {
+             const std::optional<double> tolerance = Within(value, kLargestToleranceDegrees);
+             if (!tolerance)
+                 return platform::Format("допуск при изменении оборотов должен быть от 0 до %.0f°, а не «%s»",
+                                         kLargestToleranceDegrees, value.c_str());
+             line.settings.tolerances.transientDegrees = *tolerance;
+             return {};
+         },
+         nullptr},
+        {"--jitter",
+         [](const std::string& value, CommandLine& line) -> std::string {
+             const std::optional<double> jitter = Within(value, kLargestJitterPercent);
+             if (!jitter)
+                 return platform::Format("неравномерность должна быть от 0 до %.0f %%, а не «%s»",
+                                         kLargestJitterPercent, value.c_str());
+             line.settings.sweep.transients.jitterPercent = *jitter;
+             return {};
+         },
+         nullptr},
+        {"--ramp",
+         [](const std::string& value, CommandLine& line) -> std::string {
+             const std::optional<SpeedRamp> ramp = ParseRamp(value);
+             if (!ramp)
+                 return platform::Format(
+                     "изменение оборотов задаётся как ОТ-ДО@СКОРОСТЬ в об/мин и об/мин/с, обороты от %i до %i, "
+                     "скорость от %.0f до %.0f, например 4000-2000@15000, а не «%s»",
+                     kRampLowestRpm, kRampHighestRpm, kRampSlowestRate, kRampFastestRate, value.c_str());
+             line.settings.sweep.transients.userRamps.push_back(*ramp);
              return {};
          },
          nullptr},
@@ -136,9 +177,14 @@ const char* const kUsage =
     "        IgnitionBench --report ПАПКА [ПАРАМЕТРЫ]  отчёт без окна\n"
     "        IgnitionBench --help                      эта справка\n"
     "Параметры:\n"
-    "  --cylinders 2|4|6|8       число цилиндров (4)\n"
+    "  --strokes 2|4             тактность двигателя (4)\n"
+    "  --cylinders 1|2|3|4|6|8   число цилиндров (4)\n"
     "  --step ОБ/МИН             шаг развёртки (100)\n"
     "  --tolerance ГРАДУСЫ       допуск УОЗ от метки в точках кривых (2)\n"
+    "  --transient-tolerance ГРАДУСЫ\n"
+    "                            допуск опережения сверх установившегося при изменении оборотов (4)\n"
+    "  --jitter ПРОЦЕНТЫ         неравномерность вращения от прохода к проходу в точках кривых (1)\n"
+    "  --ramp ОТ-ДО@ОБ/МИН/С     ещё одно изменение оборотов, например 4000-2000@15000 (можно повторять)\n"
     "  --sensor-delay МКС        собственная задержка датчика (0)\n"
     "  --compare ПАПКА           второй проект рядом с первым\n"
     "Только для отчёта:\n"
@@ -146,6 +192,26 @@ const char* const kUsage =
     "  --csv-c                   таблица CSV с запятой и десятичной точкой\n"
     "  --output-prefix ИМЯ       имя файлов отчёта вместо BENCH\n"
     "Код выхода отчёта: 0 — прошивка выполняет кривые, 1 — нет, 2 — неверный запуск или папка.";
+
+std::optional<SpeedRamp> ParseRamp(const std::string& text)
+{
+    const std::size_t dash = text.find('-', 1), at = text.find('@');
+    if (dash == std::string::npos || at == std::string::npos || at < dash)
+        return std::nullopt;
+    const auto from = Number(text.substr(0, dash)), to = Number(text.substr(dash + 1, at - dash - 1));
+    const std::optional<double> rate = DecimalNumber(text.substr(at + 1));
+    auto speed = [](const std::optional<int>& rpm) { return rpm && *rpm >= kRampLowestRpm && *rpm <= kRampHighestRpm; };
+    if (!speed(from) || !speed(to) || *from == *to || !rate)
+        return std::nullopt;
+    // The rate's sign, if given, must go the ramp's way.
+    const bool slowing = *to < *from;
+    if ((*rate < 0 && !slowing) || (text[at + 1] == '+' && slowing))
+        return std::nullopt;
+    const double magnitude = std::abs(*rate);
+    if (magnitude < kRampSlowestRate || magnitude > kRampFastestRate)
+        return std::nullopt;
+    return SpeedRamp{static_cast<double>(*from), static_cast<double>(*to), slowing ? -magnitude : magnitude, 0};
+}
 
 std::optional<double> DecimalNumber(const std::string& text)
 {

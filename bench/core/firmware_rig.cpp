@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/format.h"
 #include "simulator/pic14_sim.h"
@@ -37,6 +38,7 @@ struct FirmwareRig::State {
     std::vector<std::uint64_t> tickStarts;
     long ticksBefore = 0;
     std::uint64_t lastCoilOn = 0;
+    int lastIndex = -1;
 
     // The tick (interrupts counted from power-up) that a cycle of the passage
     // falls in; -1 before the first.
@@ -139,6 +141,7 @@ PassageRecord FirmwareRig::Run(const Passage& passage)
     }
     if (record.entryTick < 0)
         record.index = record.sparkValue = -1;
+    record.previousIndex = std::exchange(s.lastIndex, record.index);
     s.ForgetPassage();
     return record;
 }

@@ -31,6 +31,10 @@ struct PassageRecord {
     // the entry (0: at the exit). -1 when the firmware never took the entry.
     int index = -1;
     int sparkValue = -1;
+    // The index of the passage before, which the firmware held beside `index`
+    // when it looked the moment up (0: none measured since reset; -1: no
+    // passage recorded before this one).
+    int previousIndex = -1;
     // Ticks (interrupts counted from power-up) in which the firmware took the
     // entry and the exit over, seen by the LED; -1 when not seen.
     long entryTick = -1;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "bench/core/report.h"
+#include "bench/core/transient_figures.h"
 #include "platform/format.h"
 #include "project/project_folder.h"
 
@@ -16,11 +17,6 @@ constexpr int kCountLimit = 239;  // the firmware stops counting a passage here
 constexpr std::uint16_t kRetlw = 0x3400, kRetlwMask = 0x3F00;
 
 using ImageEntries = std::array<std::optional<int>, kSparkTableSize>;
-
-bool Same(const ImageEntries& inImage, const SparkTable& table)
-{
-    return std::equal(inImage.begin(), inImage.end(), table.begin());
-}
 
 std::string TableFinding(CurveRole role, const ImageEntries& inImage, const SparkTable& rebuilt)
 {
@@ -42,7 +38,7 @@ std::string TableFinding(CurveRole role, const ImageEntries& inImage, const Spar
 }
 
 // What went wrong in one passage, or nothing.
-std::string PassageFault(const PassageRecord& p, const SparkTable& table, bool earlierRule)
+std::string PassageFault(const PassageRecord& p, const SparkTable& table, FirmwareVersion version)
 {
     if (p.halted)
         return "контроллер перестал обрабатывать такты таймера";
@@ -58,7 +54,7 @@ std::string PassageFault(const PassageRecord& p, const SparkTable& table, bool e
         return platform::Format("%zu искры за один проход", p.sparks.size());
     if (p.index >= kSparkTableSize)
         return platform::Format("индекс %i вне таблицы", p.index);
-    const long expected = ExpectedSparkTick(p, table, earlierRule);
+    const long expected = ExpectedSparkTick(p, table, version);
     if (p.sparkTicks.front() == expected)
         return {};
     return platform::Format("искра на %li-м такте после входа, по таблице на %li-м (индекс %i, значение %i)",
@@ -110,74 +106,130 @@ ImageEntries ImageTable(const picsim::ProgramWords& image, std::uint32_t address
     return entries;
 }
 
-long ExpectedSparkTick(const PassageRecord& p, const SparkTable& table, bool earlierRule)
+long ExpectedSparkTick(const PassageRecord& p, const SparkTable& table, FirmwareVersion version)
 {
-    const int value = p.index >= 0 && p.index < kSparkTableSize ? table[p.index] : 0;
+    const bool known = p.index >= 0 && p.index < kSparkTableSize;
+    const int value = known ? SparkValue(table, p.index, std::clamp(p.previousIndex, 0, kCountLimit), version) : 0;
     const long count = std::min<long>(p.exitTick - p.entryTick - 1, kCountLimit);
-    const long tick = value + (earlierRule ? 0 : 1);
+    const long tick = value + SparkTicksAfterValue(version);
     return value != 0 && tick <= count ? p.entryTick + tick : p.exitTick;
 }
 
+namespace {
+
+// The passages of a run that went wrong: the first fault and how many.
+struct PassageFaults {
+    std::string first;
+    int faulty = 0;
+    std::size_t passages = 0;
+
+    void Add(const std::vector<PassageRecord>& records, const SparkTable& table, FirmwareVersion version)
+    {
+        for (const PassageRecord& p : records) {
+            ++passages;
+            const std::string fault = PassageFault(p, table, version);
+            if (fault.empty())
+                continue;
+            if (first.empty())
+                first = fault;
+            ++faulty;
+        }
+    }
+    std::string Finding(const std::string& where) const
+    {
+        return faulty == 0 ? std::string()
+                           : platform::Format("%s: %s (проходов с ошибкой: %i из %zu)", where.c_str(), first.c_str(),
+                                              faulty, passages);
+    }
+};
+
+// What the transient cases found on each curve: a fault where a band's mean
+// over-advance exceeds the tolerance, named by the worst band; a note where
+// a ramp moved sparks to the element's exit.
+void JudgeTransients(const SweepResult& sweep, double tolerance, Verdict& verdict)
+{
+    const double spacing = sweep.settings.engine.PassageDegrees();
+    for (const TransientFigures& figures : TransientFiguresOf(sweep)) {
+        const std::string where = platform::Format("%s: %s, %.0f°", CurveName(figures.role),
+                                                   sweep.cases[figures.caseIndex].name.c_str(), spacing);
+        const int over =
+            static_cast<int>(std::count_if(figures.bands.begin(), figures.bands.end(),
+                                           [&](const TransientBand& b) { return b.meanOverAdvance > tolerance; }));
+        if (over > 0) {
+            const TransientBand& worst = *figures.WorstBand();
+            verdict.findings.push_back(platform::Format(
+                "%s: %+.1f° при %i об/мин — в среднем раньше установившейся кривой больше допуска %.1f° "
+                "(полос скорости с превышением: %i)",
+                where.c_str(), worst.meanOverAdvance, worst.rpm, tolerance, over));
+        }
+        int exits = 0, sparks = 0;
+        for (const TransientBand& band : figures.bands)
+            exits += band.exitSparks, sparks += band.sparks;
+        if (exits > 0)
+            verdict.notes.push_back(platform::Format(
+                "%s: искра при выходе элемента в %i из %i проходов там, где установившаяся кривая даёт искру "
+                "по таблице (искра позже — безопасная сторона)",
+                where.c_str(), exits, sparks));
+    }
+}
+
+}  // namespace
+
 Verdict Judge(const picsim::ProgramWords& image, const RoleCurves& curves, const SweepResult& sweep,
-              double toleranceDegrees)
+              const Tolerances& tolerances, FirmwareVersion version)
 {
     Verdict verdict;
-    std::array<ImageEntries, 3> inImage;
-    std::array<SparkTable, 3> current, earlier;
+    verdict.version = version;
+    std::array<SparkTable, 3> tables;
     for (const CurveRole role : kCurveRoles) {
         const int r = static_cast<int>(role);
         // The reader accepted only options that the speed points offer, so
         // the builder takes every curve.
-        inImage[r] = ImageTable(image, TableAddress(role));
-        current[r] = BuildSparkTable(curves[r]).value();
-        earlier[r] = BuildSparkTable(curves[r], TableRule::kEarlier).value();
+        tables[r] = BuildSparkTable(curves[r], TableRuleOf(version)).value();
+        if (std::string finding = TableFinding(role, ImageTable(image, TableAddress(role)), tables[r]);
+            !finding.empty())
+            verdict.findings.push_back(std::move(finding));
     }
-    verdict.earlierRule = std::none_of(kCurveRoles.begin(), kCurveRoles.end(), [&](CurveRole role) {
-        const int r = static_cast<int>(role);
-        return Same(inImage[r], current[r]) || !Same(inImage[r], earlier[r]);
-    });
-    const std::array<SparkTable, 3>& tables = verdict.earlierRule ? earlier : current;
-    if (verdict.earlierRule) {
+    if (version == FirmwareVersion::kFirst)
         verdict.findings.push_back(
-            "проект сделан прежней версией мастера: в таблицах нули сразу под последней точкой каждой кривой, "
+            "проект сделан первой версией мастера: в таблицах нули сразу под последней точкой каждой кривой, "
             "и искра приходит на такт раньше, чем предполагают метки. Откройте проект в мастере и нажмите "
             "«Готово»: новая папка получит исправленную прошивку");
-    } else {
-        for (const CurveRole role : kCurveRoles) {
-            const int r = static_cast<int>(role);
-            if (std::string finding = TableFinding(role, inImage[r], current[r]); !finding.empty())
-                verdict.findings.push_back(std::move(finding));
-        }
-    }
+    if (version == FirmwareVersion::kMeasuredCount)
+        verdict.notes.push_back(
+            "проект сделан версией мастера до предсказания замедления: при замедлении вала эта прошивка берёт "
+            "момент искры по прошлому, более короткому проходу, и искра приходит раньше кривой. Откройте проект "
+            "в мастере и нажмите «Готово»: новая папка получит прошивку, которая это учитывает");
 
     for (const CurveRun& run : sweep.curves) {
         const int r = static_cast<int>(run.role);
         const CurveTargets targets = TargetsOf(curves[r]);
         for (const SpeedRow& row : run.rows) {
-            std::string first;
-            int faulty = 0;
-            for (const PassageRecord& p : row.passages) {
-                const std::string fault = PassageFault(p, tables[r], verdict.earlierRule);
-                if (fault.empty())
-                    continue;
-                if (first.empty())
-                    first = fault;
-                ++faulty;
-            }
-            if (faulty > 0)
-                verdict.findings.push_back(platform::Format("%s, %i об/мин: %s (проходов с ошибкой: %i из %zu)",
-                                                            CurveName(run.role), row.rpm, first.c_str(), faulty,
-                                                            row.passages.size()));
+            PassageFaults faults;
+            faults.Add(row.passages, tables[r], version);
+            if (std::string finding = faults.Finding(platform::Format("%s, %i об/мин", CurveName(run.role), row.rpm));
+                !finding.empty())
+                verdict.findings.push_back(std::move(finding));
             const TargetPoint* target = TargetAt(targets, row.rpm);
             if (!target)
                 continue;
-            if (const std::string fault = PointFault(row, *target, toleranceDegrees); !fault.empty()) {
+            if (const std::string fault = PointFault(row, *target, tolerances.degrees); !fault.empty()) {
                 verdict.misses.push_back({run.role, row.rpm, row.advanceMean});
                 verdict.findings.push_back(
                     platform::Format("%s, %i об/мин: %s", CurveName(run.role), row.rpm, fault.c_str()));
             }
         }
     }
+    for (const TransientRun& transient : sweep.transients) {
+        PassageFaults faults;
+        for (const std::vector<PassageRecord>& records : transient.runs)
+            faults.Add(records, tables[static_cast<int>(transient.role)], version);
+        if (std::string finding = faults.Finding(
+                platform::Format("%s, %s", CurveName(transient.role), sweep.cases[transient.caseIndex].name.c_str()));
+            !finding.empty())
+            verdict.findings.push_back(std::move(finding));
+    }
+    JudgeTransients(sweep, tolerances.transientDegrees, verdict);
     if (!sweep.fault.empty())
         verdict.findings.push_back("симулятор не смог выполнить прошивку: " + sweep.fault);
     if (sweep.cancelled)
@@ -186,21 +238,27 @@ Verdict Judge(const picsim::ProgramWords& image, const RoleCurves& curves, const
     return verdict;
 }
 
-std::string VerdictText(const Verdict& verdict, double toleranceDegrees, double sensorDelayUs)
+std::string VerdictText(const Verdict& verdict, const Tolerances& tolerances, double sensorDelayUs)
 {
     const std::string sensor =
         sensorDelayUs > 0 ? platform::Format("датчик с задержкой %.0f мкс", sensorDelayUs) : "датчик без задержки";
+    std::string text;
     if (verdict.passed)
-        return platform::Format(
+        text = platform::Format(
             "Прошивка выполняет выбранные кривые (%s): в каждой точке кривой УОЗ в среднем не дальше %.1f° "
-            "от метки, где выбрано «нет» — искра при выходе элемента; таблицы совпадают с построенными по "
+            "от метки, где выбрано «нет» — искра при выходе элемента; при изменении оборотов искра в среднем "
+            "не раньше установившейся кривой больше чем на %.1f°; таблицы совпадают с построенными по "
             "кривым; в каждом проходе одна искра на такте по таблице.\n",
-            sensor.c_str(), toleranceDegrees);
-    std::string text =
-        platform::Format("Прошивка не выполняет выбранные кривые (%s, допуск %.1f° от метки в точках кривых):\n",
-                         sensor.c_str(), toleranceDegrees);
+            sensor.c_str(), tolerances.degrees, tolerances.transientDegrees);
+    else
+        text = platform::Format(
+            "Прошивка не выполняет выбранные кривые (%s, допуск %.1f° от метки в точках кривых, %.1f° при "
+            "изменении оборотов):\n",
+            sensor.c_str(), tolerances.degrees, tolerances.transientDegrees);
     for (const std::string& finding : verdict.findings)
         text += "ОШИБКА: " + finding + "\n";
+    for (const std::string& note : verdict.notes)
+        text += "ЗАМЕЧАНИЕ: " + note + "\n";
     return text;
 }
 

@@ -15,6 +15,7 @@
 
 #include "bench/core/sweep.h"
 #include "project/curves/table_builder.h"
+#include "project/source/firmware_versions.h"
 #include "simulator/intel_hex.h"
 
 namespace bench {
@@ -25,6 +26,15 @@ using RoleCurves = std::array<std::array<int, project::kSpeedPointCount>, 3>;
 inline constexpr double kDefaultToleranceDegrees = 2.0;
 // The tolerance that the command line and the window accept, in degrees.
 inline constexpr double kLargestToleranceDegrees = 20.0;
+// How far ahead of the steady curve the transient cases may fire on average.
+inline constexpr double kDefaultTransientToleranceDegrees = 4.0;
+
+struct Tolerances {
+    double degrees = kDefaultToleranceDegrees;
+    double transientDegrees = kDefaultTransientToleranceDegrees;
+
+    bool operator==(const Tolerances&) const = default;
+};
 
 // A speed point where the engine did not get what the curve chose.
 struct PointMiss {
@@ -35,12 +45,12 @@ struct PointMiss {
 
 struct Verdict {
     bool passed = false;
-    // The tables are those of the rule the wizard followed before the last
-    // real point of a curve kept its angle (see TableRule::kEarlier), and
-    // the firmware is judged by that earlier rule's spark timing.
-    bool earlierRule = false;
+    project::FirmwareVersion version = project::kCurrentFirmware;
     std::vector<PointMiss> misses;
     std::vector<std::string> findings;  // one line per table, curve and speed, or point that failed
+    // What the user should know that is no fault by itself: the version that
+    // made the project, sparks that a ramp moved to the element's exit.
+    std::vector<std::string> notes;
 };
 
 // The entries of a table in the image; an entry that is not a "retlw" reads
@@ -48,15 +58,15 @@ struct Verdict {
 std::array<std::optional<int>, project::kSparkTableSize> ImageTable(const picsim::ProgramWords& image,
                                                                     std::uint32_t address);
 
-// The tick at which a passage's spark should fall, by the firmware's rules.
-// The firmware fires one tick after its count reaches the table's value; the
-// firmware of the earlier rule fired at that tick itself.
-long ExpectedSparkTick(const PassageRecord& passage, const project::SparkTable& table, bool earlierRule = false);
+// The tick at which a passage's spark should fall, by the rules of the
+// firmware version.
+long ExpectedSparkTick(const PassageRecord& passage, const project::SparkTable& table,
+                       project::FirmwareVersion version = project::kCurrentFirmware);
 
 Verdict Judge(const picsim::ProgramWords& image, const RoleCurves& curves, const SweepResult& sweep,
-              double toleranceDegrees = kDefaultToleranceDegrees);
+              const Tolerances& tolerances = {}, project::FirmwareVersion version = project::kCurrentFirmware);
 
 // What was judged and how it came out, in plain words, one finding a line.
-std::string VerdictText(const Verdict& verdict, double toleranceDegrees, double sensorDelayUs);
+std::string VerdictText(const Verdict& verdict, const Tolerances& tolerances, double sensorDelayUs);
 
 }  // namespace bench

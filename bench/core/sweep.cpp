@@ -3,18 +3,50 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <numeric>
 #include <stdexcept>
 #include <thread>
 
+#include "platform/format.h"
 #include "project/curves/angle_tables.h"
 
 using namespace project;
 
 namespace bench {
 namespace {
+
+// Passages at a ramp's first speed before it starts, and at its last after
+// it ends: the firmware has measured the speed before the ramp, and the
+// ramp's last passages are all recorded.
+constexpr int kRampSettlePassages = 6, kRampHoldPassages = 4;
+// Passages at a chosen point before those recorded under jitter.
+constexpr int kJitterSettlePassages = 6;
+
+// clang-format off
+struct StandardRamp {
+    const char* name;
+    double fromRpm, toRpm, rateRpmPerS;
+};
+constexpr StandardRamp kStandardRamps[] = {
+    {"сцепление",                 6000, 1000, -20000},
+    {"торможение двигателем",     7000, 1000,  -5000},
+    {"резкое открытие дросселя",  1000, 6000, +20000},
+};
+// clang-format on
+
+// A rate with its sign and the thousands apart, e.g. "−20 000 об/мин/с".
+std::string RateText(double rate)
+{
+    const long magnitude = std::lround(std::abs(rate));
+    std::string digits = std::to_string(magnitude);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), " ");
+    return std::string(rate < 0 ? "−" : "+") + digits + " об/мин/с";
+}
 
 SpeedRow Summarise(int rpm, int settle, std::vector<PassageRecord> passages)
 {
@@ -61,21 +93,34 @@ bool Acted(const FunctionLine& line, const SpeedRow& row)
     return line.kind == FunctionKind::Protect ? row.halted : row.withoutSpark > 0;
 }
 
-// What one run of the sweep gave: the rows up to where it stopped, the
-// instructions it simulated, and why the chip could not run on, if it could not.
+// What one run gave: the rows of a steady run up to where it stopped, the
+// passages of a transient one, the instructions it simulated, and why the
+// chip could not run on, if it could not.
 struct RunOutcome {
     std::vector<SpeedRow> rows;
+    std::vector<PassageRecord> passages;
     std::uint64_t instructions = 0;
     std::string fault;
 };
 
-// The runs of a sweep, each from power-up through every speed, on several
-// threads at once: no run depends on another, so each gives what it gives
-// alone. The calling thread reports the progress and passes a stop request on.
+// One run from power-up: the inputs it is made with, and either the steady
+// sweep's speeds or a transient case (its run number, and the point for a
+// jitter case).
+struct RunPlan {
+    Controls controls;
+    const TransientCase* transient = nullptr;
+    std::size_t transientIndex = 0;  // where its passages go in SweepResult::transients
+    int run = 0;
+    double pointRpm = 0;
+};
+
+// The runs of a sweep, each from power-up, on several threads at once: no
+// run depends on another, so each gives what it gives alone. The calling
+// thread reports the progress and passes a stop request on.
 class Runner {
 public:
     Runner(const picsim::ProgramWords& image, const FirmwareFacts& facts, const SweepSettings& settings,
-           std::vector<Controls> runs)
+           std::vector<RunPlan> runs)
         : m_image(image), m_facts(facts), m_settings(settings), m_speeds(SweepSpeeds(settings)),
           m_runs(std::move(runs)), m_outcomes(m_runs.size())
     {
@@ -99,18 +144,40 @@ private:
     // Takes the runs not yet taken, one at a time.
     void Work()
     {
-        for (std::size_t run; (run = m_next++) < m_runs.size();)
-            m_outcomes[run] = Run(m_runs[run]);
+        for (std::size_t run; (run = m_next++) < m_runs.size();) {
+            try {
+                m_outcomes[run] = m_runs[run].transient ? RunTransient(m_runs[run]) : RunSteady(m_runs[run].controls);
+            } catch (const std::exception& e) {
+                // An image that is not this firmware can hold words the chip
+                // does not run, or switch its outputs without end.
+                m_outcomes[run].fault = e.what();
+            }
+        }
         const std::lock_guard lock(m_mutex);
         ++m_finishedWorkers;
         m_changed.notify_one();
     }
 
-    // Until every worker has finished: the progress in speed steps, as it
-    // grows, and the stop request, asked after each step and now and then.
+    void StepDone()
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_done;
+        m_changed.notify_one();
+    }
+
+    int TotalSteps() const
+    {
+        int total = 0;
+        for (const RunPlan& plan : m_runs)
+            total += plan.transient ? 1 : static_cast<int>(m_speeds.size());
+        return total;
+    }
+
+    // Until every worker has finished: the progress in steps, as it grows,
+    // and the stop request, asked after each step and now and then.
     void Watch(int workers, SweepProgress* progress)
     {
-        const int total = static_cast<int>(m_runs.size() * m_speeds.size());
+        const int total = TotalSteps();
         int reported = 0;
         std::unique_lock lock(m_mutex);
         for (;;) {
@@ -130,37 +197,74 @@ private:
         }
     }
 
-    // One run from power-up through every speed; stops early when the unit
-    // halts or the sweep is cancelled.
-    RunOutcome Run(const Controls& controls)
+    // Through every speed of the sweep; stops early when the unit halts or
+    // the sweep is cancelled.
+    RunOutcome RunSteady(const Controls& controls)
     {
         RunOutcome outcome;
-        try {
-            FirmwareRig rig(m_image, m_facts, m_settings.timerTiming);
-            rig.SetControls(controls);
-            EngineModel engine(m_settings.cylinders, kFirstEntryUs, m_settings.sensorDelayUs, kPhaseWalkUs);
-            const int passagesPerSpeed = m_settings.settlePassages + m_settings.recordPassages;
-            for (const int rpm : m_speeds) {
-                if (m_cancelled)
-                    break;
-                std::vector<PassageRecord> passages;
-                for (int i = 0; i < passagesPerSpeed; ++i)
-                    passages.push_back(rig.Run(engine.Next(rpm)));
-                outcome.rows.push_back(Summarise(rpm, m_settings.settlePassages, std::move(passages)));
-                {
-                    const std::lock_guard lock(m_mutex);
-                    ++m_done;
-                    m_changed.notify_one();
-                }
-                if (outcome.rows.back().halted)
+        FirmwareRig rig(m_image, m_facts, m_settings.timerTiming);
+        rig.SetControls(controls);
+        EngineModel engine(m_settings.engine, kFirstEntryUs, m_settings.sensorDelayUs, kPhaseWalkUs);
+        const int passagesPerSpeed = m_settings.settlePassages + m_settings.recordPassages;
+        for (const int rpm : m_speeds) {
+            if (m_cancelled)
+                break;
+            std::vector<PassageRecord> passages;
+            for (int i = 0; i < passagesPerSpeed; ++i)
+                passages.push_back(rig.Run(engine.Next(rpm)));
+            outcome.rows.push_back(Summarise(rpm, m_settings.settlePassages, std::move(passages)));
+            StepDone();
+            if (outcome.rows.back().halted)
+                break;
+        }
+        outcome.instructions = rig.Instructions();
+        return outcome;
+    }
+
+    // A ramp settles at its first speed, starts at a moment of a passage
+    // that each run moves on by a fraction of a passage, and holds at its
+    // last speed; each run also meets the firmware's tick at another point.
+    // At a chosen point the engine turns with jitter, the jitter's draws
+    // seeded by the run and the point.
+    RunOutcome RunTransient(const RunPlan& plan)
+    {
+        RunOutcome outcome;
+        if (m_cancelled)
+            return outcome;
+        const TransientCase& c = *plan.transient;
+        const int runs = m_settings.transients.runs;
+        const double phase = (plan.run + 0.5) / runs;
+        SpeedRamp ramp = c.ramp;
+        if (c.AtChosenPoints())
+            ramp.fromRpm = ramp.toRpm = plan.pointRpm;
+        const double start = kFirstEntryUs + phase * kPhaseWalkUs;
+        const double period = m_settings.engine.PassageDegrees() / DegreesPerMicrosecond(ramp.fromRpm);
+        ramp.start = start + (kRampSettlePassages + phase) * period;
+        const auto seed = static_cast<std::uint32_t>(plan.run * 7919 + std::lround(plan.pointRpm));
+        RampEngine engine(m_settings.engine, ramp, start, m_settings.sensorDelayUs, c.jitter, seed);
+        FirmwareRig rig(m_image, m_facts, m_settings.timerTiming);
+        rig.SetControls(plan.controls);
+        if (c.AtChosenPoints()) {
+            const int passages = kJitterSettlePassages + m_settings.transients.jitterPassages;
+            for (int i = 0; i < passages; ++i) {
+                PassageRecord record = rig.Run(engine.Next());
+                if (i >= kJitterSettlePassages)
+                    outcome.passages.push_back(std::move(record));
+            }
+        } else {
+            const double holdUntil =
+                ramp.End() + kRampHoldPassages * m_settings.engine.PassageDegrees() / DegreesPerMicrosecond(ramp.toRpm);
+            for (;;) {
+                PassageRecord record = rig.Run(engine.Next());
+                const double entry = record.passage.entry;
+                if (record.passage.end > ramp.start)
+                    outcome.passages.push_back(std::move(record));
+                if (entry > holdUntil)
                     break;
             }
-            outcome.instructions = rig.Instructions();
-        } catch (const std::exception& e) {
-            // An image that is not this firmware can hold words the chip does
-            // not run, or switch its outputs without end.
-            outcome.fault = e.what();
         }
+        outcome.instructions = rig.Instructions();
+        StepDone();
         return outcome;
     }
 
@@ -168,17 +272,39 @@ private:
     const FirmwareFacts& m_facts;
     SweepSettings m_settings;
     std::vector<int> m_speeds;
-    std::vector<Controls> m_runs;
+    std::vector<RunPlan> m_runs;
     std::vector<RunOutcome> m_outcomes;
     std::atomic<std::size_t> m_next = 0;
     std::atomic<bool> m_cancelled = false;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    int m_done = 0;  // speed steps of all runs; guarded by m_mutex
+    int m_done = 0;  // steps of all runs; guarded by m_mutex
     int m_finishedWorkers = 0;
 };
 
 }  // namespace
+
+std::vector<TransientCase> TransientCases(const TransientSettings& settings)
+{
+    std::vector<TransientCase> cases;
+    if (settings.standardCases) {
+        for (const StandardRamp& r : kStandardRamps)
+            cases.push_back({std::string(r.name) + " " + RateText(r.rateRpmPerS), {r.fromRpm, r.toRpm, r.rateRpmPerS}});
+        if (settings.jitterPercent > 0)
+            cases.push_back({platform::Format("неравномерность %g %% в точках кривой", settings.jitterPercent),
+                             {},
+                             settings.jitterPercent / 100});
+    }
+    for (const SpeedRamp& ramp : settings.userRamps)
+        cases.push_back({RampName(ramp), ramp});
+    return cases;
+}
+
+std::string RampName(const SpeedRamp& ramp)
+{
+    return platform::Format("%s %.0f→%.0f об/мин, %s", ramp.toRpm < ramp.fromRpm ? "замедление" : "разгон",
+                            ramp.fromRpm, ramp.toRpm, RateText(ramp.rateRpmPerS).c_str());
+}
 
 std::vector<int> SweepSpeeds(const SweepSettings& settings)
 {
@@ -199,7 +325,14 @@ std::optional<double> AdvanceOf(const PassageRecord& passage)
 {
     if (passage.sparks.empty())
         return std::nullopt;
-    return (passage.passage.exit - passage.sparks.front()) * DegreesPerMicrosecond(passage.passage.rpm);
+    return passage.passage.DegreesBetween(passage.sparks.front(), passage.passage.exit);
+}
+
+std::optional<double> SparkRpm(const PassageRecord& passage)
+{
+    if (passage.sparks.empty())
+        return std::nullopt;
+    return passage.passage.SpeedAt(passage.sparks.front());
 }
 
 int EveryCore()
@@ -210,28 +343,48 @@ int EveryCore()
 SweepResult RunSweep(const picsim::ProgramWords& image, const FirmwareFacts& facts, const SweepSettings& settings,
                      SweepProgress* progress, int threads)
 {
-    // The curves' runs, then one for each function with its FUNC input grounded.
-    std::vector<Controls> runs;
+    SweepResult result;
+    result.settings = settings;
+    result.cases = TransientCases(settings.transients);
+
+    // The curves' steady runs, one for each function with its FUNC input
+    // grounded, then the transient cases' runs, case by case and curve by curve.
+    std::vector<RunPlan> runs;
     for (const CurveRole role : kCurveRoles)
-        runs.push_back(ControlsFor(role));
+        runs.push_back({ControlsFor(role)});
     std::vector<int> functionPins;
     for (int pin = 1; pin <= 2; ++pin) {
         if (facts.functions[pin - 1].kind == FunctionKind::None)
             continue;
         Controls controls;
         (pin == 1 ? controls.func1 : controls.func2) = true;
-        runs.push_back(controls);
+        runs.push_back({controls});
         functionPins.push_back(pin);
+    }
+    const std::size_t steadyRuns = runs.size();
+    for (std::size_t c = 0; c < result.cases.size(); ++c) {
+        for (const CurveRole role : kCurveRoles) {
+            const std::size_t index = result.transients.size();
+            result.transients.push_back({role, c, {}});
+            for (int run = 0; run < settings.transients.runs; ++run) {
+                if (!result.cases[c].AtChosenPoints()) {
+                    runs.push_back({ControlsFor(role), &result.cases[c], index, run});
+                    continue;
+                }
+                for (const SpeedPoint& point : g_SpeedPoints)
+                    if (point.rpm >= settings.fromRpm && point.rpm <= settings.toRpm)
+                        runs.push_back(
+                            {ControlsFor(role), &result.cases[c], index, run, static_cast<double>(point.rpm)});
+            }
+        }
     }
     Runner runner(image, facts, settings, runs);
     std::vector<RunOutcome> outcomes = runner.RunAll(threads, progress);
 
-    SweepResult result;
-    result.settings = settings;
-    for (std::size_t i = 0; i < outcomes.size(); ++i) {
-        result.instructions += outcomes[i].instructions;
+    for (const RunOutcome& outcome : outcomes) {
+        result.instructions += outcome.instructions;
         if (result.fault.empty())
-            result.fault = outcomes[i].fault;
+            result.fault = outcome.fault;
     }
     for (std::size_t i = 0; i < kCurveRoles.size(); ++i)
         result.curves.push_back({kCurveRoles[i], std::move(outcomes[i].rows)});
@@ -244,6 +397,8 @@ SweepResult RunSweep(const picsim::ProgramWords& image, const FirmwareFacts& fac
             run.actsAtRpm = acted->rpm;
         result.functions.push_back(std::move(run));
     }
+    for (std::size_t i = steadyRuns; i < runs.size(); ++i)
+        result.transients[runs[i].transientIndex].runs.push_back(std::move(outcomes[i].passages));
     result.cancelled = runner.Cancelled();
     return result;
 }

@@ -3,7 +3,9 @@
 // from a low speed to a high one in steps; at each speed it first settles for
 // some passages, then some more are recorded. For each additional function
 // the same run is made with its FUNC input grounded, to find the speed at
-// which the function acts.
+// which the function acts. Then each curve goes through the transient cases:
+// ramps of speed and jitter.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,8 +22,39 @@ inline constexpr double kFirstEntryUs = 20000;
 // each speed's mean is that of every point of the tick, as on a real engine.
 inline constexpr double kPhaseWalkUs = 60;
 
+// The engine through changes of speed, besides the steady sweep: each case
+// is run on every curve, many times over with the passages falling at other
+// moments of the ramp and of the firmware's tick.
+struct TransientSettings {
+    bool standardCases = true;         // the cases every report runs (TransientCases)
+    double jitterPercent = 1;          // of the jitter case at the chosen points
+    std::vector<SpeedRamp> userRamps;  // the user's own, start 0
+    int runs = 16;                     // of each ramp
+    int jitterPassages = 64;           // recorded at each chosen point
+
+    bool operator==(const TransientSettings&) const = default;
+};
+
+// A case of the engine's: a ramp (its start left to each run), or, with
+// jitter and no rate, the chosen points with that much jitter.
+struct TransientCase {
+    std::string name;  // as the verdict names it, e.g. "сцепление −20 000 об/мин/с"
+    SpeedRamp ramp;
+    double jitter = 0;  // a fraction
+
+    bool AtChosenPoints() const { return ramp.rateRpmPerS == 0; }
+    bool operator==(const TransientCase&) const = default;
+};
+
+// The standard cases (a clutch let in at full throttle, engine braking, a
+// throttle snap, jitter at the chosen points), then the user's ramps.
+std::vector<TransientCase> TransientCases(const TransientSettings& settings);
+
+// How a ramp is named, e.g. "замедление 4000→2000 об/мин, −15 000 об/мин/с".
+std::string RampName(const SpeedRamp& ramp);
+
 struct SweepSettings {
-    int cylinders = kDefaultCylinders;
+    EngineLayout engine;
     int fromRpm = 600;
     int toRpm = 10000;
     int stepRpm = 100;
@@ -31,6 +64,7 @@ struct SweepSettings {
     // The chip's timer as the data sheets time it; gpsim's timing gives the
     // shortest tick that the firmware may have.
     picsim::TimerTiming timerTiming = picsim::kDataSheetTiming;
+    TransientSettings transients;
 
     bool operator==(const SweepSettings&) const = default;
 };
@@ -53,6 +87,8 @@ std::vector<int> SweepSpeeds(const SweepSettings& settings);
 // Advance of a passage's first spark, in crankshaft degrees before top dead
 // centre (the element's exit); empty without a spark.
 std::optional<double> AdvanceOf(const PassageRecord& passage);
+// The shaft's speed at a passage's first spark, in rpm; empty without a spark.
+std::optional<double> SparkRpm(const PassageRecord& passage);
 
 struct SpeedRow {
     int rpm = 0;
@@ -89,18 +125,31 @@ struct FunctionRun {
     bool operator==(const FunctionRun&) const = default;
 };
 
+// One case on one curve: every run's passages from the last before its ramp
+// on (at the chosen points: each point's recorded passages, point by point).
+struct TransientRun {
+    CurveRole role = CurveRole::Default;
+    std::size_t caseIndex = 0;
+    std::vector<std::vector<PassageRecord>> runs;
+
+    bool operator==(const TransientRun&) const = default;
+};
+
 struct SweepResult {
     SweepSettings settings;
     std::vector<CurveRun> curves;
     std::vector<FunctionRun> functions;
-    std::uint64_t instructions = 0;  // simulated, all runs together
+    std::vector<TransientCase> cases;
+    std::vector<TransientRun> transients;  // by case, then by curve role
+    std::uint64_t instructions = 0;        // simulated, all runs together
     bool cancelled = false;
     std::string fault;  // why the simulated chip stopped running the image, if it did
 
     bool operator==(const SweepResult&) const = default;
 };
 
-// Filled by whoever runs a sweep: progress in speed steps, and a way to stop
+// Filled by whoever runs a sweep: progress in steps (a speed of a steady run,
+// a run of a case), and a way to stop
 // early. Called on the thread that called RunSweep, never on the threads
 // that simulate; the steps done only grow.
 class SweepProgress {
@@ -113,8 +162,8 @@ public:
 // The threads of this machine's cores.
 int EveryCore();
 
-// Runs the curves and the functions on up to `threads` threads at once; the
-// result is the same for any number.
+// Runs the curves, the functions and the transient cases on up to `threads`
+// threads at once; the result is the same for any number.
 SweepResult RunSweep(const picsim::ProgramWords& image, const FirmwareFacts& facts, const SweepSettings& settings,
                      SweepProgress* progress = nullptr, int threads = EveryCore());
 

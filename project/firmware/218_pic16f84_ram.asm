@@ -17,6 +17,8 @@ Func2Cnt                EQU 0x1D        ; Счетчик фильтра на в�
 Select1Cnt              EQU 0x1E        ; Счетчик фильтра на входе SELECT1
 Select2Cnt              EQU 0x1F        ; Счетчик фильтра на входе SELECT2
 WarmingCnt              EQU 0x20        ; Счетчик прогрева свечей
+PredictedCnt            EQU 0x21        ; Предсказанная длительность следующего прохода
+Threshold               EQU 0x22        ; Порог прироста длительности прохода
 
 
 
@@ -29,6 +31,7 @@ WarmingCnt              EQU 0x20        ; Счетчик прогрева све
 #define bEngineStop         Flags,3     ; Отключение двигателя
 #define bOverrun1           Flags,4     ; Срабатывание ограничения оборотов по функции 1
 #define bOverrun2           Flags,5     ; Срабатывание ограничения оборотов по функции 2
+#define COIL_HOLD_FLAGS     0x3C        ; bCoilOff, bEngineStop, bOverrun1, bOverrun2: катушка не включается
 
 #define bSens               Ports,1     ; Состояние сигнала датчика Холла после программного фильтра
 #define bFunc1_n            Ports,4     ; Включение дополнительной функции 1

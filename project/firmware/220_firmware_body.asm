@@ -23,10 +23,12 @@
 ;     когда он держится три тика подряд, более короткие помехи отбрасываются;
 ;   - по отфильтрованному сигналу и флагу bLastState выбирает одну из четырех ветвей:
 ;       _SensorIn     - активный элемент шторки вошел в датчик: включение катушки,
-;                       начало отсчета нового сектора;
+;                       начало отсчета нового сектора, поздний из моментов искры по
+;                       измеренной и по предсказанной длительности;
 ;       _SensorActive - элемент в датчике: счет тиков сектора и искра в момент SparkTime;
 ;       _SensorOut    - элемент вышел из датчика: искра, если ее еще не было, задержка
-;                       включения катушки и новый момент искры по таблице УОЗ;
+;                       включения катушки, новый момент искры по таблице УОЗ и
+;                       предсказанная длительность следующего прохода (CalculateSparkTime);
 ;       _SensorIdle   - элемент вне датчика: отсчет задержки включения катушки.
 ;
 ; Положение элемента шторки:
@@ -37,7 +39,9 @@
 ;   SectorCnt     - число тиков от входа элемента в датчик, не более 239;
 ;   LastSectorCnt - значение SectorCnt за предыдущий проход элемента;
 ;   SparkTime     - момент искры: на тике SparkTime + 1 от входа элемента, 0 - при выходе;
-;   CoilCnt_1:0   - задержка включения катушки после выхода элемента, в тиках.
+;   CoilCnt_1:0   - задержка включения катушки после выхода элемента, в тиках;
+;   PredictedCnt  - предсказанная длительность следующего прохода (CalculateSparkTime);
+;   Threshold     - порог прироста длительности (CalculateSparkTime).
 ;
 ; Обработчик сохраняет только W и STATUS. Основной цикл работает в банке 0.
 ;--------------------------------------------------------------------------------------------------
@@ -85,14 +89,25 @@ _SensorIn
     bcf     bOverflow
     clrf    CoilOffCnt_1        ; двигатель вращается: отсчет простоя заново
     bcf     bCoilOff
-    btfsc   bEngineStop         ; включение катушки запрещено?
-    goto    _ExitInterrupt
-    btfsc   bOverrun1
-    goto    _ExitInterrupt
-    btfsc   bOverrun2
-    goto    _ExitInterrupt
+    movf    Flags,W
+    andlw   COIL_HOLD_FLAGS     ; включение катушки запрещено?
+    btfss   STATUS,Z
+    goto    _LaterSpark
     bsf     pCOIL               ; включение катушки
     bcf     pCOIL_N
+_LaterSpark
+    ; Момент по длительности, которую CalculateSparkTime предсказала при выходе, по той же
+    ; таблице (PCLATH с тех пор не менялся). Остается поздний из двух: 0 - искра при
+    ; выходе - позже всех, поэтому сравниваются моменты без единицы.
+    movf    PredictedCnt,W
+    call    Table1
+    addlw   0xFF
+    movwf   PredictedCnt        ; предсказанный момент без единицы
+    decf    SparkTime,W
+    subwf   PredictedCnt,W      ; не раньше измеренного?
+    incf    PredictedCnt,W
+    btfsc   STATUS,C
+    movwf   SparkTime           ; да: он и остается
     goto    _ExitInterrupt
 
 _SensorActive
@@ -128,13 +143,9 @@ _SensorIdle
     decf    CoilCnt_1,F
     goto    _ExitInterrupt
 _CoilDelayOver
-    btfsc   bEngineStop         ; включение катушки запрещено?
-    goto    _ExitInterrupt
-    btfsc   bCoilOff
-    goto    _ExitInterrupt
-    btfsc   bOverrun1
-    goto    _ExitInterrupt
-    btfsc   bOverrun2
+    movf    Flags,W
+    andlw   COIL_HOLD_FLAGS     ; включение катушки запрещено?
+    btfss   STATUS,Z
     goto    _ExitInterrupt
     bsf     pCOIL               ; включение катушки
     bcf     pCOIL_N
@@ -155,8 +166,7 @@ _SensorOut
     movwf   CoilCnt_0
     clrf    CoilCnt_1
     rlf     CoilCnt_1,F         ; перенос сложения - старший байт
-    call    CalculateSparkTime  ; момент искры для следующего прохода
-    movwf   SparkTime
+    call    CalculateSparkTime  ; SparkTime - момент искры для следующего прохода
 
 _ExitInterrupt
     swapf   TmpSTATUS,W         ; восстановление STATUS
@@ -177,7 +187,7 @@ _ExitInterrupt
 ; таймер и разрешаются прерывания.
 ;
 ; Основной цикл, на каждом проходе:
-;   - разрешает прерывания (они могли быть запрещены на предыдущем проходе);
+;   - разрешает прерывания;
 ;   - считает проходы в CoilOffCnt_1:0. Обработчик прерывания обнуляет старший байт при
 ;     каждом входе элемента в датчик, поэтому старший байт доходит до COIL_OFF_VALUE, только
 ;     если двигатель стоит. Тогда катушка отключается и ставится флаг bCoilOff;
@@ -223,6 +233,9 @@ Start
     clrf    SectorCnt
     clrf    LastSectorCnt
     clrf    SparkTime           ; искра при выходе, пока проход не измерен
+    clrf    PredictedCnt        ; и по предсказанию тоже (индекс 0 - момент 0)
+    movlw   HIGH TableDefault   ; первый вход ищет в таблице до первого выхода
+    movwf   PCLATH
     clrf    CoilCnt_0
     clrf    CoilCnt_1
     clrf    CoilOffCnt_0
@@ -272,11 +285,15 @@ _MainLoop
     xorlw   COIL_OFF_VALUE      ; двигатель стоит достаточно долго?
     btfss   STATUS,Z
     goto    _InputFilters       ; нет
-    bcf     INTCON,GIE          ; до следующего прохода обработчик не мешает
+    ; Отключение и флаг bCoilOff без прерываний между ними: обработчик не должен успеть
+    ; включить катушку снова. Запрет короче тика, и тик не удлиняется: перезапуск таймера
+    ; учитывает задержку входа в прерывание.
+    bcf     INTCON,GIE
     movlw   PORTB_RESET         ; отключение катушки
     movwf   PORTB
     clrf    CoilOffCnt_1
     bsf     bCoilOff
+    bsf     INTCON,GIE
 
     ; Фильтры входов: счетчик сбрасывается, пока вход равен отфильтрованному биту,
     ; и переполняется после 255 проходов с другим уровнем
@@ -331,17 +348,14 @@ _InputFilters
     ; отключение в момент срабатывания дало бы искру не вовремя.
     btfsc   bFunc1_n            ; защита включена?
     goto    _Func1HaltCheck     ; нет
-    movf    LastSectorCnt,W
-    btfsc   STATUS,Z            ; проход еще не измерен?
-    goto    _Func1HaltCheck     ; да
-    sublw   FUNC1_PROTECT_LIMIT ; обороты на пороге защиты или выше?
+    decf    LastSectorCnt,W     ; 0 (проход еще не измерен) - 255, медленнее любого порога
+    sublw   FUNC1_PROTECT_LIMIT-1 ; обороты на пороге защиты или выше?
     btfsc   STATUS,C
     bsf     bOverrun1           ; да: катушка больше не включается
 _Func1HaltCheck
-    btfss   bOverrun1           ; защита сработала?
-    goto    _Func1ProtectEnd    ; нет
-    btfsc   pCOIL               ; катушка еще включена?
-    goto    _Func1ProtectEnd    ; да: останов после ее искры
+    btfsc   bOverrun1           ; защита не сработала - сразу к концу;
+    btfsc   pCOIL               ;   сработала, но катушка еще включена -
+    goto    _Func1ProtectEnd    ;   останов после ее искры
 _Func1Halt
     clrwdt                      ; цикл до сброса контроллера
     bcf     INTCON,GIE
@@ -354,10 +368,10 @@ _Func1ProtectEnd
     bcf     bOverrun1           ; нет: флаг снят
     btfsc   bFunc1_n
     goto    _Func1OverrunEnd
-    movf    LastSectorCnt,W
-    btfsc   STATUS,Z            ; проход еще не измерен?
-    goto    _Func1OverrunEnd    ; да: флаг не меняется
-    sublw   FUNC1_OVERRUN_LIMIT ; обороты на пороге или выше?
+    ; 0 (проход еще не измерен) бывает только до первого входа элемента, когда флаг
+    ; еще снят: как 255, медленнее любого порога, он флаг и не ставит
+    decf    LastSectorCnt,W
+    sublw   FUNC1_OVERRUN_LIMIT-1 ; обороты на пороге или выше?
     btfss   STATUS,C
     bcf     bOverrun1           ; нет: катушку можно включать
     btfsc   STATUS,C
@@ -399,17 +413,14 @@ _Func1WarmingEnd
     ; Как защита на FUNC1, срабатывание запоминается во флаге bOverrun2
     btfsc   bFunc2_n            ; защита включена?
     goto    _Func2HaltCheck     ; нет
-    movf    LastSectorCnt,W
-    btfsc   STATUS,Z            ; проход еще не измерен?
-    goto    _Func2HaltCheck     ; да
-    sublw   FUNC2_PROTECT_LIMIT ; обороты на пороге защиты или выше?
+    decf    LastSectorCnt,W     ; 0 (проход еще не измерен) - 255, медленнее любого порога
+    sublw   FUNC2_PROTECT_LIMIT-1 ; обороты на пороге защиты или выше?
     btfsc   STATUS,C
     bsf     bOverrun2           ; да: катушка больше не включается
 _Func2HaltCheck
-    btfss   bOverrun2           ; защита сработала?
-    goto    _Func2ProtectEnd    ; нет
-    btfsc   pCOIL               ; катушка еще включена?
-    goto    _Func2ProtectEnd    ; да: останов после ее искры
+    btfsc   bOverrun2           ; защита не сработала - сразу к концу;
+    btfsc   pCOIL               ;   сработала, но катушка еще включена -
+    goto    _Func2ProtectEnd    ;   останов после ее искры
 _Func2Halt
     clrwdt                      ; цикл до сброса контроллера
     bcf     INTCON,GIE
@@ -422,10 +433,10 @@ _Func2ProtectEnd
     bcf     bOverrun2           ; нет: флаг снят
     btfsc   bFunc2_n
     goto    _Func2OverrunEnd
-    movf    LastSectorCnt,W
-    btfsc   STATUS,Z            ; проход еще не измерен?
-    goto    _Func2OverrunEnd    ; да: флаг не меняется
-    sublw   FUNC2_OVERRUN_LIMIT ; обороты на пороге или выше?
+    ; 0 (проход еще не измерен) бывает только до первого входа элемента, когда флаг
+    ; еще снят: как 255, медленнее любого порога, он флаг и не ставит
+    decf    LastSectorCnt,W
+    sublw   FUNC2_OVERRUN_LIMIT-1 ; обороты на пороге или выше?
     btfss   STATUS,C
     bcf     bOverrun2           ; нет: катушку можно включать
     btfsc   STATUS,C
@@ -455,46 +466,78 @@ _Func2WarmingEnd
 
 ; CalculateSparkTime ------------------------------------------------------------------------------
 ;
-; Момент искры для следующего прохода элемента шторки.
+; Момент искры для следующего прохода элемента шторки, вызывается при выходе элемента.
 ;
-; Вход:  SectorCnt - длительность закончившегося прохода в тиках.
-; Выход: W - момент искры в тиках от входа элемента в датчик, 0 - искра при выходе.
+; Вход:  SectorCnt     - длительность закончившегося прохода в тиках;
+;        LastSectorCnt - длительность прохода перед ним, 0 - еще не измерена.
+; Выход: SparkTime     - момент искры в тиках от входа элемента в датчик, 0 - искра при выходе,
+;                        по длительности закончившегося прохода;
+;        PredictedCnt  - предсказанная длительность следующего прохода: по ней _SensorIn при
+;                        входе элемента ищет в той же таблице момент и оставляет поздний из
+;                        двух, так что предсказание только задерживает искру;
+;        PCLATH        - страница выбранной таблицы.
 ;
 ; Таблица выбирается по отфильтрованным входам:
-;   SELECT1 = 0             - Table1;
+;   SELECT1 = 0              - Table1;
 ;   SELECT1 = 1, SELECT2 = 0 - Table2;
 ;   SELECT1 = 1, SELECT2 = 1 - TableDefault.
-; Каждая таблица начинается с вычисляемого перехода addwf PCL,F и занимает свою страницу
-; памяти программ, поэтому PCLATH указывает на страницу таблицы на время вызова и после
-; него снова обнуляется.
+; Каждая таблица занимает свою страницу памяти программ и начинается одним и тем же
+; вычисляемым переходом addwf PCL,F, который ведет на страницу из PCLATH. Поэтому любая
+; таблица вызывается как Table1, а PCLATH указывает на страницу выбранной таблицы до
+; следующего выхода. Кроме таблиц PCL никто не пишет, и остальной программе PCLATH не мешает:
+; переходы и вызовы берут из него только биты 3 и 4, а они всегда 0.
+;
+; Пока вал вращается равномерно или разгоняется, предсказанная длительность равна измеренной.
+; Когда вал замедляется, следующий проход длиннее измеренного, и искра по измеренному пришла
+; бы раньше кривой. Тогда предсказывается SectorCnt + G, где G - прирост за последний проход
+; сверх одного тика (при равномерном вращении соседние проходы отличаются не больше чем на
+; тик). Прирост растет быстрее, чем падают обороты, поэтому при G больше N = SectorCnt/16 он
+; удваивается (2G + 1), а при G больше 3N + 1 - вал теряет за проход около пятой части
+; оборотов - учетверяется (4G + 2). Предсказание за концом таблицы и прирост от 64 тиков (вал
+; почти встал) - индекс 239, искра при выходе. Защита и ограничение оборотов судят по
+; измеренному LastSectorCnt.
 ;--------------------------------------------------------------------------------------------------
 
 CalculateSparkTime
-    movlw   .240
-    subwf   SectorCnt,W         ; SectorCnt больше 239?
-    btfsc   STATUS,C
-    retlw   0                   ; да: искра при выходе элемента
-    btfss   bSelect1_n          ; SELECT1 замкнут на землю?
-    goto    _Table1Lookup       ; да: таблица 1
-    btfss   bSelect2_n          ; SELECT2 замкнут на землю?
-    goto    _Table2Lookup       ; да: таблица 2
     movlw   HIGH TableDefault   ; оба входа разомкнуты: таблица по умолчанию
-    movwf   PCLATH
-    movf    SectorCnt,W
-    call    TableDefault
-    goto    _TableDone
-_Table2Lookup
-    movlw   HIGH Table2
-    movwf   PCLATH
-    movf    SectorCnt,W
-    call    Table2
-    goto    _TableDone
-_Table1Lookup
-    movlw   HIGH Table1
+    btfss   bSelect2_n          ; SELECT2 замкнут на землю?
+    movlw   HIGH Table2         ; да: таблица 2
+    btfss   bSelect1_n          ; SELECT1 замкнут на землю?
+    movlw   HIGH Table1         ; да: таблица 1, каким бы ни был SELECT2
     movwf   PCLATH
     movf    SectorCnt,W
     call    Table1
-_TableDone
-    nop
-    clrf    PCLATH              ; снова страница 0
+    movwf   SparkTime           ; момент по измеренной длительности
+
+    movf    LastSectorCnt,W
+    btfss   STATUS,Z            ; предыдущий проход измерен?
+    comf    LastSectorCnt,W     ; да: W = -LastSectorCnt - 1, иначе прироста нет
+    addwf   SectorCnt,W         ; W = SectorCnt - LastSectorCnt - 1
+    btfss   STATUS,C            ; проход длиннее предыдущего больше чем на тик?
+    clrw                        ; нет: прироста нет
+    movwf   PredictedCnt        ; G
+    andlw   0xC0                ; G не меньше 64 - вал почти встал?
+    btfss   STATUS,Z
+    goto    _PastTable          ; да: искра при выходе
+    swapf   SectorCnt,W
+    andlw   0x0F
+    movwf   Threshold           ; N
+    addlw   .1
+    subwf   PredictedCnt,W      ; W = G - N - 1: G больше N?
+    btfss   STATUS,C
+    goto    _Predicted          ; нет: прирост как есть
+    rlf     PredictedCnt,F      ; 2G + 1 (C = 1)
+    rlf     Threshold,F         ; 2N
+    subwf   Threshold,W         ; G больше 3N + 1?
+    btfss   STATUS,C
+    rlf     PredictedCnt,F      ; да: 4G + 2 (C = 0)
+_Predicted
+    movf    SectorCnt,W
+    sublw   .239                ; W = место до конца таблицы
+    subwf   PredictedCnt,W      ; прирост не меньше места?
+    btfsc   STATUS,C
+_PastTable
+    movlw   0                   ; да: индекс 239 - искра при выходе
+    addlw   .239                ; W = SectorCnt + прирост
+    movwf   PredictedCnt
     return

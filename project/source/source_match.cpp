@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "project/curves/table_builder.h"
-#include "project/source/earlier_source.h"
 #include "project/source/source_writer.h"
 
 namespace project {
@@ -38,7 +37,7 @@ SourceMatch Differences(std::string_view text, std::string_view written)
         ++end;
     const std::size_t foundMiddle = found.size() - start - end, wantedMiddle = wanted.size() - start - end;
 
-    SourceMatch match{SourceOrigin::kEditedByHand, 0, {}};
+    SourceMatch match{SourceOrigin::kEditedByHand, kCurrentFirmware, 0, {}};
     for (std::size_t k = 0; k < std::max(foundMiddle, wantedMiddle); ++k) {
         const std::string_view line = k < foundMiddle ? found[start + k] : std::string_view();
         const std::string_view wizards = k < wantedMiddle ? wanted[start + k] : std::string_view();
@@ -68,16 +67,23 @@ SourceMatch MatchWithWizardSource(std::string_view text, const ProjectChoices& c
         BuildIgnitionSource(current.settings, {&current.curveDefault, &current.curve1, &current.curve2}, date).text;
     if (text == written)
         return {};
-    SourceMatch edited = Differences(text, written);
-    const std::optional<std::string> earlier = BuildEarlierIgnitionSource(choices, date);
-    if (!earlier)
-        return edited;
-    if (text == *earlier)
-        return {SourceOrigin::kEarlierVersion, 0, {}};
-    // Edited after the earlier version wrote it: named against whichever
-    // source it is closer to.
-    SourceMatch editedEarlier = Differences(text, *earlier);
-    return editedEarlier.differingLines < edited.differingLines ? std::move(editedEarlier) : std::move(edited);
+    SourceMatch closest = Differences(text, written);
+    for (const FirmwareVersion version : kFirmwareVersions) {
+        if (version == kCurrentFirmware)
+            continue;
+        const std::optional<std::string> earlier = BuildVersionSource(choices, date, version);
+        if (!earlier)
+            continue;
+        if (text == *earlier)
+            return {SourceOrigin::kEarlierVersion, version, 0, {}};
+        // Edited after an earlier version wrote it: named against whichever
+        // source it is closest to.
+        SourceMatch edited = Differences(text, *earlier);
+        edited.version = version;
+        if (edited.differingLines < closest.differingLines)
+            closest = std::move(edited);
+    }
+    return closest;
 }
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 // How a source read from a project folder compares with the one the wizard
 // writes for the choices in its summary: the same line for line (date and all),
-// the one the wizard's earlier version wrote for them, or neither: edited by
-// hand, with the lines that differ.
+// the one an earlier version of the wizard wrote for them (and which), or
+// neither: edited by hand, with the lines that differ.
 #include <cstddef>
 #include <ctime>
 #include <string>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "project/settings/project_choices.h"
+#include "project/source/firmware_versions.h"
 
 namespace project {
 
@@ -31,6 +32,9 @@ inline constexpr std::size_t kShownDifferences = 5;
 
 struct SourceMatch {
     SourceOrigin origin = SourceOrigin::kThisVersion;
+    // The version that wrote it; for a source edited by hand, the one whose
+    // source it is closest to.
+    FirmwareVersion version = kCurrentFirmware;
     // For a source edited by hand: how many lines differ, and the first few.
     std::size_t differingLines = 0;
     std::vector<LineDifference> firstDifferences;

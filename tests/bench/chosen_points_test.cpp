@@ -85,7 +85,7 @@ TEST(ChosenPoints, EveryPresetGetsItsAnglesInEveryRoleForEveryTick)
                 SCOPED_TRACE(std::string(g_strPresetNames[preset]) + ", " + bench::CurveName(role) + ", " + tick.name);
                 bench::FirmwareRig rig(project.image, project.facts, tick.timing);
                 rig.SetControls(bench::ControlsFor(role));
-                bench::EngineModel engine(bench::kDefaultCylinders, bench::kFirstEntryUs, 0, bench::kPhaseWalkUs);
+                bench::EngineModel engine({}, bench::kFirstEntryUs, 0, bench::kPhaseWalkUs);
                 std::string line = platform::Format("%-26s %-20s", g_strPresetNames[preset], tick.name);
                 for (const bench::TargetPoint& target : targets) {
                     for (const double above : {1.0, 1.01}) {

@@ -55,7 +55,7 @@ std::vector<std::string> Fields(const std::string& line, char separator)
 }
 
 // The facts that head the Russian form, then an empty line and the header.
-constexpr std::size_t kRussianHeadLines = 6 + 1 + 1;
+constexpr std::size_t kRussianHeadLines = 7 + 1 + 1;
 
 TEST(BenchReport, PassesOnTheWizardsFolderAndWritesPlotAndTable)
 {
@@ -89,8 +89,9 @@ TEST(BenchReport, WritesTheCsvInBothFormsUnderItsPrefix)
     const std::vector<std::string> russian = Lines(test_support::ReadWholeFile(folder / "BENCH.csv"));
     ASSERT_GT(russian.size(), kRussianHeadLines);
     EXPECT_EQ(russian[0], "\xEF\xBB\xBFПапка проекта;" + folder.string());
-    EXPECT_EQ(russian[3], "Цилиндров;4");
-    EXPECT_EQ(russian[4], "Задержка датчика, мкс;0");
+    EXPECT_EQ(russian[3], "Тактов;4");
+    EXPECT_EQ(russian[4], "Цилиндров;4");
+    EXPECT_EQ(russian[5], "Задержка датчика, мкс;0");
     EXPECT_EQ(russian[kRussianHeadLines - 1].rfind("Характеристика;Обороты, об/мин;", 0), 0u);
     const std::vector<std::string> c = Lines(test_support::ReadWholeFile(folder / "RUN2.csv"));
     ASSERT_EQ(c.size(), russian.size() - kRussianHeadLines + 1);
@@ -161,7 +162,7 @@ TEST(BenchReport, BadArgumentsAndUnusableFoldersExitWithTwo)
         const char* says;
     } cases[] = {
         {"--report", "нужна папка"},
-        {"--report . --cylinders 5", "2, 4, 6 или 8"},
+        {"--report . --cylinders 5", "1, 2, 3, 4, 6 или 8"},
         {"--report . --step 0", "шаг"},
         {"--report . --speed 3", "неизвестный параметр"},
         {"--report . --tolerance -1", "допуск должен быть от 0 до 20°"},

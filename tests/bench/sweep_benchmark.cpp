@@ -88,7 +88,7 @@ std::uint64_t Cycle(double microseconds)
 std::vector<bench::Passage> RunPassages(const bench::SweepSettings& settings)
 {
     std::vector<bench::Passage> passages;
-    bench::EngineModel engine(settings.cylinders, bench::kFirstEntryUs, settings.sensorDelayUs, bench::kPhaseWalkUs);
+    bench::EngineModel engine(settings.engine, bench::kFirstEntryUs, settings.sensorDelayUs, bench::kPhaseWalkUs);
     for (const int rpm : bench::SweepSpeeds(settings))
         for (int i = 0; i < settings.settlePassages + settings.recordPassages; ++i)
             passages.push_back(engine.Next(rpm));
@@ -185,7 +185,7 @@ int main()
     const Variation variations[] = {
         {"three curves, every 200 rpm", [](bench::SweepSettings& s) { s.stepRpm = 200; }},
         {"three curves, twice the passages", [](bench::SweepSettings& s) { s.recordPassages = 23; }},
-        {"three curves, 8 cylinders", [](bench::SweepSettings& s) { s.cylinders = 8; }},
+        {"three curves, 8 cylinders", [](bench::SweepSettings& s) { s.engine.cylinders = 8; }},
     };
     for (const Variation& v : variations) {
         bench::SweepSettings s = standard;

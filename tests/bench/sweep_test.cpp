@@ -41,7 +41,7 @@ TEST(EngineModel, EdgeTimes)
     // clang-format on
     for (const EngineCase& c : cases) {
         SCOPED_TRACE(c.rpm);
-        bench::EngineModel engine(c.cylinders, 500);
+        bench::EngineModel engine({bench::kDefaultStrokes, c.cylinders}, 500);
         const bench::Passage first = engine.Next(c.rpm);
         const bench::Passage second = engine.Next(c.rpm);
         EXPECT_DOUBLE_EQ(first.entry, 500);
@@ -51,13 +51,13 @@ TEST(EngineModel, EdgeTimes)
         EXPECT_NEAR(second.exit - second.entry, c.elementUs, 1e-6);
     }
     // A change of speed takes effect with the next passage.
-    bench::EngineModel engine(4, 0);
+    bench::EngineModel engine({}, 0);
     engine.Next(1000);
     EXPECT_NEAR(engine.Next(2000).end, 30000 + 15000, 1e-6);
     // With a walk, each entry lies within it of an even turn's, the element
     // keeps its time, a passage ends where the next enters, and ten passages
     // put two entries into each fifth of the walk.
-    bench::EngineModel walking(4, 0, 0, 60);
+    bench::EngineModel walking({}, 0, 0, 60);
     std::array<int, 5> fifths{};
     bench::Passage previous;
     for (int i = 0; i < 10; ++i) {
@@ -87,8 +87,9 @@ TEST(Sweep, GeneratedFirmwarePassesForEveryCylinderCount)
     for (const int cylinders : bench::kCylinderChoices) {
         SCOPED_TRACE(cylinders);
         bench::SweepSettings settings;
-        settings.cylinders = cylinders;
+        settings.engine.cylinders = cylinders;
         settings.stepRpm = cylinders == bench::kDefaultCylinders ? 100 : 700;
+        settings.transients.standardCases = false;
         const bench::SweepResult sweep = bench::RunSweep(project.image, project.facts, settings);
         const bench::Verdict verdict = bench::Judge(project.image, project.angleIndex, sweep);
         EXPECT_TRUE(verdict.passed);
@@ -115,12 +116,14 @@ TEST(Sweep, WrongTableEntriesFailAtTheSpeedThatMeetsThem)
     bench::SweepSettings settings;
     settings.fromRpm = 1700;
     settings.toRpm = 2300;
+    settings.transients.standardCases = false;
 
     // The default curve's entries that 2000 rpm looks up and no other speed of the sweep does.
     const bench::SweepResult clean = bench::RunSweep(project.image, project.facts, settings);
     ASSERT_EQ(clean.curves.front().role, CurveRole::Default);
     const std::vector<bench::SpeedRow>& rows = clean.curves.front().rows;
-    const auto at2000 = std::find_if(rows.begin(), rows.end(), [](const bench::SpeedRow& row) { return row.rpm == 2000; });
+    const auto at2000 =
+        std::find_if(rows.begin(), rows.end(), [](const bench::SpeedRow& row) { return row.rpm == 2000; });
     ASSERT_NE(at2000, rows.end());
     const int low = at2000->indexLow, high = at2000->indexHigh;
     for (const bench::SpeedRow& row : rows)
@@ -147,7 +150,7 @@ TEST(Sweep, WrongTableEntriesFailAtTheSpeedThatMeetsThem)
     const bench::SweepResult sweep = bench::RunSweep(project.image, project.facts, settings);
     const bench::Verdict verdict = bench::Judge(project.image, project.angleIndex, sweep);
     EXPECT_FALSE(verdict.passed);
-    EXPECT_FALSE(verdict.earlierRule);
+    EXPECT_EQ(verdict.version, kCurrentFirmware);
     ASSERT_GE(verdict.findings.size(), 3u);
     EXPECT_EQ(verdict.findings[0].rfind("Характеристика по умолчанию: таблица", 0), 0u) << verdict.findings[0];
     EXPECT_TRUE(namesOne(verdict.findings[0])) << verdict.findings[0];
@@ -177,6 +180,7 @@ TEST(Sweep, FunctionsActAtTheFirstSpeedWhoseCountReachesTheirLimit)
     const bench::BenchProject project = LoadMadeProject(folder.path());
     bench::SweepSettings settings;
     settings.toRpm = 4000;
+    settings.transients.standardCases = false;
     const bench::SweepResult sweep = bench::RunSweep(project.image, project.facts, settings);
     ASSERT_EQ(sweep.functions.size(), 2u);
     const bench::CurveRun& free = sweep.curves[0];  // the default curve, FUNC inputs open
@@ -203,6 +207,7 @@ struct SmallSweep {
         project = LoadMadeProject(folder.path());
         settings.toRpm = 3000;
         settings.stepRpm = 400;
+        settings.transients.runs = 2;
     }
     TempDir folder;
     bench::BenchProject project;
@@ -246,7 +251,8 @@ private:
 
 TEST(Sweep, ProgressGrowsOnTheCallersThreadAndAStopEndsEveryRun)
 {
-    const SmallSweep small;
+    SmallSweep small;
+    small.settings.transients.standardCases = false;
     const int runs = 5, total = runs * static_cast<int>(bench::SweepSpeeds(small.settings).size());
     for (const int stopAfter : {total, 2}) {
         SCOPED_TRACE(stopAfter);

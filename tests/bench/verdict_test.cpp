@@ -29,6 +29,7 @@ bench::SweepSettings PointSettings()
 {
     bench::SweepSettings settings;
     settings.stepRpm = 4700;
+    settings.transients.standardCases = false;
     return settings;
 }
 
@@ -38,22 +39,22 @@ bool Missed(const bench::Verdict& verdict, CurveRole role, int rpm)
                        [&](const bench::PointMiss& m) { return m.role == role && m.rpm == rpm; });
 }
 
-// The default project as the wizard wrote it before the last real point kept
-// its angle: its tables hold zeros just below 7000 rpm, its firmware fires at
-// the tick its count reaches the value.
-TEST(Verdict, AProjectOfTheEarlierRuleIsNamedWithTheCliffsItMisses)
+// The default project as the wizard's first version wrote it: its tables hold
+// zeros just below 7000 rpm, its firmware fires at the tick its count reaches
+// the value.
+TEST(Verdict, AProjectOfTheFirstVersionIsNamedWithTheCliffsItMisses)
 {
     const TempDir dir;
     for (const char* name : {"IGNITION.ASM", "IGNITION.HEX"})
         std::filesystem::copy_file(std::filesystem::path(BENCH_FIXTURES) / "earlier_rule" / name, dir.path() / name);
     const bench::BenchProject project = LoadMadeProject(dir.path());
     const bench::SweepResult sweep = bench::RunSweep(project.image, project.facts, PointSettings());
-    const bench::Verdict verdict = bench::Judge(project.image, project.angleIndex, sweep);
+    const bench::Verdict verdict = bench::Judge(project.image, project.angleIndex, sweep, {}, project.version);
 
     EXPECT_FALSE(verdict.passed);
-    EXPECT_TRUE(verdict.earlierRule);
+    EXPECT_EQ(verdict.version, FirmwareVersion::kFirst);
     ASSERT_FALSE(verdict.findings.empty());
-    EXPECT_NE(verdict.findings[0].find("прежней версией мастера"), std::string::npos) << verdict.findings[0];
+    EXPECT_NE(verdict.findings[0].find("первой версией мастера"), std::string::npos) << verdict.findings[0];
     for (const std::string& finding : verdict.findings) {
         // Judged by its own rule, every spark fell at its table's tick.
         EXPECT_EQ(finding.find("не совпадает"), std::string::npos) << finding;
@@ -82,7 +83,7 @@ TEST(Verdict, TheWizardsProjectMeetsItsCurvesAndATighterToleranceNamesEachMiss)
         ADD_FAILURE() << finding;
 
     // At 1000 rpm one tick is 0.4°: no curve meets a tolerance of a tenth of a degree everywhere.
-    const bench::Verdict tight = bench::Judge(project.image, project.angleIndex, sweep, 0.1);
+    const bench::Verdict tight = bench::Judge(project.image, project.angleIndex, sweep, {0.1});
     EXPECT_FALSE(tight.passed);
     ASSERT_FALSE(tight.misses.empty());
     EXPECT_EQ(tight.findings.size(), tight.misses.size());
@@ -142,6 +143,7 @@ TEST(SensorDelay, MakesEverySparkLaterByItsAngle)
     settings.fromRpm = 1000;
     settings.toRpm = 6000;
     settings.stepRpm = 2500;
+    settings.transients.standardCases = false;
     constexpr double kDelayUs = 150;
     const bench::SweepResult ideal = bench::RunSweep(project.image, project.facts, settings);
     settings.sensorDelayUs = kDelayUs;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "project/source/firmware_versions.h"
 #include "simulator/pic14_sim.h"
 #include "tests/project/firmware/firmware_build.h"
 
@@ -216,10 +217,11 @@ Schedule Rotate(std::uint64_t start, const std::vector<Passage>& passages)
 // The coil changes that a run of passages must produce, from the firmware's
 // rules: the entry is taken over at the third tick of the new level and
 // switches the coil on; the count is the number of ticks after the entry tick
-// while inside (at most 239); the spark falls at entry + table[previous count]
-// + 1 when the table value is not 0 and that tick is not beyond the count,
-// otherwise at the exit; after
-// the exit the coil comes on again after count + spark time (239 for 0) ticks,
+// while inside (at most 239); the spark falls at entry + the spark value + 1
+// when that value is not 0 and that tick is not beyond the count, otherwise at
+// the exit, the value being the table's entry for the count before, or for the
+// count predicted from the two before while the passages grow (SparkValue);
+// after the exit the coil comes on again after count + spark time (239 for 0) ticks,
 // 256 more when the low byte of that sum is 0, unless the next entry comes first.
 std::vector<std::pair<long, bool>> ExpectedCoil(std::uint64_t start, const std::vector<Passage>& passages,
                                                 const SparkTable& table)
@@ -229,7 +231,7 @@ std::vector<std::pair<long, bool>> ExpectedCoil(std::uint64_t start, const std::
         if (out.empty() ? level : out.back().second != level)
             out.emplace_back(tick, level);
     };
-    int sparkTime = 0;
+    int sparkTime = 0, lastCount = 0;
     std::optional<long> pendingOn;
     long t = static_cast<long>(start);
     for (const Passage& p : passages) {
@@ -243,7 +245,8 @@ std::vector<std::pair<long, bool>> ExpectedCoil(std::uint64_t start, const std::
         change(timed ? entry + sparkTime + kSparkAfterValue : exit, false);
         const int delay = count + (sparkTime == 0 ? kCountLimit : sparkTime);
         pendingOn = exit + delay + ((delay & 0xFF) == 0 ? 256 : 0);
-        sparkTime = table[count];
+        sparkTime = SparkValue(table, count, lastCount, kCurrentFirmware);
+        lastCount = count;
         t += p.in + p.out;
     }
     if (pendingOn && *pendingOn < t)
@@ -525,9 +528,10 @@ struct HaltCase {
 };
 
 // Passages at and above the 2000 rpm limit; a slower one and then one so
-// short that its spark falls at the exit.
+// short that its spark falls at the exit; steady ones again, the last two
+// alike so that the coil's switch-on after the last follows the table.
 const std::vector<Passage> kHaltTour = {{60, 90}, {60, 90}, {60, 90}, {60, 90}, {60, 90}, {60, 90},
-                                        {60, 90}, {80, 90}, {40, 90}, {60, 90}, {60, 90}};
+                                        {60, 90}, {80, 90}, {40, 90}, {60, 90}, {60, 90}, {60, 90}};
 constexpr std::size_t kSteadyPassage = 6, kExitSparkPassage = 8;
 
 class ProtectionHalt : public ::testing::TestWithParam<HaltCase> {};
@@ -580,7 +584,10 @@ TEST_P(ProtectionHalt, WaitsForTheSparkOfTheCoilThatIsOn)
         bench.element = s.element;
     };
     // The run up to the trip does not depend on the input, so a first run
-    // tells how many main-loop passes lie before the aimed tick.
+    // tells how many main-loop passes lie before the aimed tick. A pass
+    // takes several ticks while the handler's long branches run, so the
+    // filter's last pass can land a few ticks off: the input is then
+    // grounded a tick later or earlier, until the trip lands in its span.
     long ground = aim;
     {
         Bench reference(c.settings, DistinctPresetCurves(), c.ramFill);
@@ -589,16 +596,23 @@ TEST_P(ProtectionHalt, WaitsForTheSparkOfTheCoilThatIsOn)
         while (reference.PassesAtTick(aim) - reference.PassesAtTick(ground) < kInputFilterPasses)
             --ground;
     }
-    Bench bench(c.settings, DistinctPresetCurves(), c.ramFill);
-    setUp(bench);
-    bench.RunTicks(ground);
-    bench.Ground(c.protectPin, true);
-    bench.RunTicks(s.end + 500 - ground);
-    if (standing)
-        bench.RunSeconds(4.0);
-    const long trip = bench.ActiveFromTick(c.protectPin, ground);
+    std::optional<Bench> run;
+    long trip = -1;
+    for (int attempt = 0; attempt < 12 && (trip < from || trip > to); ++attempt) {
+        ground += trip < 0 ? 0 : (trip < aim ? 1 : -1);
+        run.emplace(c.settings, DistinctPresetCurves(), c.ramFill);
+        setUp(*run);
+        run->RunTicks(ground);
+        run->Ground(c.protectPin, true);
+        run->RunTicks(s.end + 500 - ground);
+        trip = run->ActiveFromTick(c.protectPin, ground);
+        std::printf("DBG ground %ld trip %ld from %ld to %ld\n", ground, trip, from, to);
+    }
     ASSERT_GE(trip, from);
     ASSERT_LE(trip, to);
+    Bench& bench = *run;
+    if (standing)
+        bench.RunSeconds(4.0);
 
     const auto changes = bench.CoilChanges();
     ASSERT_FALSE(changes.empty());

@@ -36,7 +36,7 @@ std::size_t Column(const std::string& line, std::size_t byteOffset)
 const struct {
     int number;
     std::size_t lines;
-} kTexts[] = {{215, 89}, {216, 216}, {217, 40}, {218, 41}, {219, 41}};
+} kTexts[] = {{215, 89}, {216, 216}, {217, 40}, {218, 44}, {219, 44}};
 
 TEST(FirmwareTexts, AreCrLfCp1251TextsOfTheirLength)
 {
@@ -149,7 +149,7 @@ TEST(FirmwareTexts, DefineWhatTheRestOfTheSourceUses)
     EXPECT_EQ(symbols[215].size(), 2u + 16 + 8 + 8 + 8 + 5 + 10);
     EXPECT_EQ(symbols[216].size(), 2u + 35 + 8 + 8 + 7 + 6 + 7 + 6 + 8 + 8 + 8 + 7 + 5 + 7 + 4 + 7 + 24);
     EXPECT_EQ(symbols[217].size(), 17u);
-    EXPECT_EQ(symbols[218].size(), 17u + 11);
+    EXPECT_EQ(symbols[218].size(), 19u + 12);
 }
 
 // The PIC16F628 map is the PIC16F84 map moved up by 0x10.
@@ -169,7 +169,7 @@ TEST(FirmwareTexts, RamMapsDifferOnlyByTheirBase)
         EXPECT_EQ(f628[i], expected);
         ++moved;
     }
-    EXPECT_EQ(moved, 17);
+    EXPECT_EQ(moved, 19);
 }
 
 }  // namespace
