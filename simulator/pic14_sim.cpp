@@ -33,6 +33,45 @@ constexpr auto kWriteEffects = [] {
     return effects;
 }();
 
+// Whether an instruction has a file register operand, and whether it writes
+// it: the bit operations that change a bit, the byte operations whose
+// destination bit says so.
+bool UsesFile(Op op)
+{
+    switch (op) {
+    case Op::ADDWF:
+    case Op::ANDWF:
+    case Op::CLRF:
+    case Op::COMF:
+    case Op::DECF:
+    case Op::DECFSZ:
+    case Op::INCF:
+    case Op::INCFSZ:
+    case Op::IORWF:
+    case Op::MOVF:
+    case Op::MOVWF:
+    case Op::RLF:
+    case Op::RRF:
+    case Op::SUBWF:
+    case Op::SWAPF:
+    case Op::XORWF:
+    case Op::BCF:
+    case Op::BSF:
+    case Op::BTFSC:
+    case Op::BTFSS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool WritesFile(const Instruction& in)
+{
+    if (in.op == Op::BCF || in.op == Op::BSF)
+        return true;
+    return UsesFile(in.op) && in.op != Op::BTFSC && in.op != Op::BTFSS && (in.word & 0x80);
+}
+
 // The timer counts every cycle without the prescaler (rate 1), else every
 // `rate` cycles: its first increment comes when the prescaler's count
 // reaches the rate, at once when a smaller rate was chosen meanwhile.
@@ -56,21 +95,52 @@ std::uint64_t TimerIncrements(std::uint64_t cycles, std::uint32_t rate, std::uin
     return 1 + (cycles - first) / rate;
 }
 
+// Every operation in the order of Op, for the dispatch table of RunUntil.
+// clang-format off
+#define PIC14_OPERATIONS(X)                                                                                    \
+    X(ADDWF) X(ANDWF) X(CLRF) X(CLRW) X(COMF) X(DECF) X(DECFSZ) X(INCF) X(INCFSZ) X(IORWF) X(MOVF) X(MOVWF)   \
+    X(NOP) X(RLF) X(RRF) X(SUBWF) X(SWAPF) X(XORWF) X(BCF) X(BSF) X(BTFSC) X(BTFSS) X(ADDLW) X(ANDLW) X(CALL) \
+    X(CLRWDT) X(GOTO) X(IORLW) X(MOVLW) X(RETFIE) X(RETLW) X(RETURN) X(SLEEP) X(SUBLW) X(XORLW) X(Unsupported)
+// clang-format on
+
+#define PIC14_OPERATION(name) Op::name,
+constexpr Op kOperationOrder[] = {PIC14_OPERATIONS(PIC14_OPERATION)};
+#undef PIC14_OPERATION
+constexpr int kOperations = static_cast<int>(std::size(kOperationOrder));
+
+constexpr bool InTheOrderOfOp()
+{
+    for (int i = 0; i < kOperations; ++i)
+        if (static_cast<int>(kOperationOrder[i]) != i)
+            return false;
+    return kOperationOrder[kOperations - 1] == Op::Unsupported;
+}
+static_assert(InTheOrderOfOp());
+
 }  // namespace
 
 Pic14::Pic14(const ProgramWords& image, Chip chip, std::uint8_t ramFill, TimerTiming timing)
-    : m_program(chip == Chip::Pic16F84 ? 1024 : 2048, Decode(0x3FFF)), m_addressMask(m_program.size() - 1),
-      m_executions(m_program.size(), 0), m_chip(chip), m_timing(timing)
+    : m_program(chip == Chip::Pic16F84 ? 1024 : 2048), m_addressMask(m_program.size() - 1), m_chip(chip),
+      m_timing(timing)
 {
+    for (std::uint16_t address = 0; address < m_files.size(); ++address)
+        m_files[address] = Map(address);
+    auto load = [this](std::uint16_t word) {
+        Loaded loaded{Decode(word), AccessOf(word & 0x7F)};
+        loaded.f = word & 0x7F;
+        const bool plain = !UsesFile(loaded.in.op) || loaded.access == Access::Plain ||
+                           (loaded.access == Access::ReadPlain && !WritesFile(loaded.in));
+        loaded.handler = static_cast<std::uint8_t>(static_cast<int>(loaded.in.op) + (plain ? 0 : kOperations));
+        return loaded;
+    };
+    std::fill(m_program.begin(), m_program.end(), load(0x3FFF));
     for (const auto& [address, word] : image) {
         if (address >= 0x2000)
             continue;  // configuration, ID and EEPROM data
         if (address >= m_program.size())
             throw std::runtime_error("program word beyond the chip's memory");
-        m_program[address] = Decode(word);
+        m_program[address] = load(word);
     }
-    for (std::uint16_t address = 0; address < m_files.size(); ++address)
-        m_files[address] = Map(address);
     const auto config = image.find(kConfigWordAddress);
     m_watchdogEnabled = ((config == image.end() ? 0x3FFF : config->second) & 0x0004) != 0;
     m_ram.fill(ramFill);
@@ -122,6 +192,22 @@ std::uint16_t Pic14::Map(std::uint16_t address) const
     if (m_chip == Chip::Pic16F628 && low >= 0x70)
         return low;
     return static_cast<std::uint16_t>((bank << 7) | low);
+}
+
+// INTCON does not count as plain to write: a write may raise the interrupt
+// request, which the run loop then has to see.
+Pic14::Access Pic14::AccessOf(std::uint8_t f) const
+{
+    bool readPlain = true, readPort = true, writePlain = true;
+    for (std::uint16_t bank = 0; bank < 4; ++bank) {
+        const std::uint16_t at = m_files[(bank << 7) | f];
+        readPlain = readPlain && PlainToRead(at);
+        readPort = readPort && (PlainToRead(at) || at == reg::PORTA || at == reg::PORTB);
+        writePlain = writePlain && !kWriteEffects[at] && at != reg::INTCON;
+    }
+    if (readPlain)
+        return writePlain ? Access::Plain : Access::ReadPlain;
+    return readPort ? Access::Port : Access::General;
 }
 
 // The file register that an instruction's 7-bit operand means: through FSR
@@ -274,9 +360,9 @@ void Pic14::ForgetPinChanges()
     return m_stack[m_stackPointer];
 }
 
-[[gnu::always_inline]] inline void Pic14::Jump(std::uint16_t target11)
+[[gnu::always_inline]] inline std::uint16_t Pic14::JumpTarget(std::uint16_t target11) const
 {
-    m_pc = static_cast<std::uint16_t>(((m_ram[reg::PCLATH] & 0x18) << 8) | (target11 & 0x7FF));
+    return static_cast<std::uint16_t>(((m_ram[reg::PCLATH] & 0x18) << 8) | (target11 & 0x7FF));
 }
 
 void Pic14::ClearWatchdog()
@@ -377,12 +463,18 @@ void Pic14::TickTimer0()
     m_ram[reg::INTCON] |= 1 << bit::T0IF;
 }
 
-// Cycles in which no event falls only move the cycle counter; the request
-// of an interrupt stays what it is through them.
-[[gnu::always_inline]] inline void Pic14::Advance(int cycles)
+void Pic14::Advance(int cycles)
 {
-    const std::uint64_t first = m_cycles + 1;
     m_cycles += static_cast<std::uint64_t>(cycles);
+    Advanced(cycles);
+}
+
+// The end of `cycles` cycles that m_cycles has already counted. Cycles in
+// which no event falls only move the cycle counter; the request of an
+// interrupt stays what it is through them.
+void Pic14::Advanced(int cycles)
+{
+    const std::uint64_t first = m_cycles - static_cast<std::uint64_t>(cycles) + 1;
     if (m_cycles < m_nextEvent) {
         if (!InterruptRequested())
             m_requestSince = 0;
@@ -425,6 +517,15 @@ void Pic14::AdvanceCycleByCycle(int cycles)
     return (m_ram[reg::INTCON] & kRequest) == kRequest;
 }
 
+// Nothing for the next instruction boundary to do: the chip is awake and no
+// interrupt is requested, nor is a request's first cycle left over from
+// before a reset. While it stays so, the request need not be looked at
+// again until INTCON changes.
+bool Pic14::Calm() const
+{
+    return !m_sleeping && m_requestSince == 0 && !InterruptRequested();
+}
+
 // The data sheets' interrupt timing: the instruction in the cycle where the
 // request is first seen still runs, then two dummy cycles (the forced call),
 // and the vector's instruction starts three cycles after the request, the
@@ -443,181 +544,263 @@ void Pic14::TakeInterrupt()
     Advance(vectorAt > m_cycles ? static_cast<int>(vectorAt - m_cycles) : 1);
 }
 
-[[gnu::always_inline]] inline void Pic14::Execute(const Instruction& in)
+[[gnu::always_inline]] inline std::uint64_t Pic14::Bound(std::uint64_t until) const
 {
-    const std::uint8_t f = in.word & 0x7F;
+    return Calm() ? std::min(until, m_nextEvent) : 0;
+}
+
+[[gnu::always_inline]] inline void Pic14::Save(const Hot& hot)
+{
+    m_pc = hot.pc;
+    m_w = hot.w;
+    m_cycles = hot.cycles;
+}
+
+[[gnu::always_inline]] inline void Pic14::Load(Hot& hot) const
+{
+    hot.pc = m_pc;
+    hot.w = m_w;
+    hot.cycles = m_cycles;
+    hot.bank = &m_files[(m_ram[reg::STATUS] & (3 << bit::RP0)) << 2];
+    hot.bound = Bound(hot.until);
+}
+
+[[gnu::always_inline]] inline unsigned Pic14::ReadOperand(const Hot& hot, const Loaded& loaded)
+{
+    const std::uint8_t f = loaded.f;
+    switch (loaded.access) {
+    case Access::Plain:
+    case Access::ReadPlain:
+        return m_ram[hot.bank[f]];
+    case Access::Port: {
+        const std::uint16_t at = hot.bank[f];
+        return PlainToRead(at) ? m_ram[at] : ReadPort(at == reg::PORTA ? Port::A : Port::B);
+    }
+    case Access::General:
+        break;
+    }
+    Save(hot);  // PCL reads the program counter, TMR0 counts to the cycle
+    return ReadF(f);
+}
+
+// WriteF, but for INDF and PCL without the members that the loop holds: the
+// other registers with effects need only the cycle.
+[[gnu::always_inline]] inline void Pic14::WriteOperand(Hot& hot, const Loaded& loaded, unsigned value)
+{
+    const std::uint8_t f = loaded.f;
+    const std::uint16_t at = hot.bank[f];
+    const auto byte = static_cast<std::uint8_t>(value);
+    if (loaded.access == Access::Plain || (!kWriteEffects[at] && at != reg::INTCON)) {
+        m_ram[at] = byte;
+        return;
+    }
+    if (at == reg::INTCON) {
+        m_ram[at] = byte;
+        if (InterruptRequested())
+            hot.bound = 0;
+        return;
+    }
+    if (at == reg::INDF || at == reg::PCL) {
+        Save(hot);
+        WriteF(f, byte);
+        Load(hot);
+        return;
+    }
+    m_cycles = hot.cycles;
+    WriteSpecial(at, byte);
+    hot.bank = &m_files[(m_ram[reg::STATUS] & (3 << bit::RP0)) << 2];
+    hot.bound = Bound(hot.until);
+}
+
+// What an instruction does after its fetch; returns the cycles it took. With
+// `plain`, its file register (where it has one) is the byte in m_ram as far
+// as the instruction reads or writes it, and the general way is left out.
+template <bool plain, Op op>
+[[gnu::always_inline]] inline int Pic14::Execute(Hot& hot, const Loaded& loaded)
+{
+    const Instruction& in = loaded.in;
     const std::uint8_t k = in.word & 0xFF;
-    int cycles = 1;
-    // Result of a byte-oriented operation, to W or to the file register.
-    auto store = [&](unsigned value) {
-        if (in.word & 0x80)
-            WriteF(f, static_cast<std::uint8_t>(value));
+    int taken = 1;                                // cycles
+    const std::uint16_t at = hot.bank[loaded.f];  // where it is the byte in m_ram
+    auto read = [&] [[gnu::always_inline]] () -> unsigned { return plain ? m_ram[at] : ReadOperand(hot, loaded); };
+    auto write = [&] [[gnu::always_inline]] (unsigned value) {
+        if (plain)
+            m_ram[at] = static_cast<std::uint8_t>(value);
         else
-            m_w = static_cast<std::uint8_t>(value);
+            WriteOperand(hot, loaded, value);
     };
-    auto setZ = [&](unsigned value) { SetFlag(bit::Z, (value & 0xFF) == 0); };
-    auto add = [&](unsigned a, unsigned w) {
-        SetFlag(bit::C, a + w > 0xFF);
-        SetFlag(bit::DC, (a & 0xF) + (w & 0xF) > 0xF);
-        setZ(a + w);
-        return (a + w) & 0xFF;
+    // Result of a byte-oriented operation, to W or to the file register.
+    auto store = [&] [[gnu::always_inline]] (unsigned value) {
+        if (!(in.word & 0x80))
+            hot.w = static_cast<std::uint8_t>(value);
+        else if (plain)
+            m_ram[at] = static_cast<std::uint8_t>(value);
+        else
+            WriteOperand(hot, loaded, value);
     };
-    auto sub = [&](unsigned a, unsigned w) {  // a - w; C and DC mean "no borrow"
-        SetFlag(bit::C, a >= w);
-        SetFlag(bit::DC, (a & 0xF) >= (w & 0xF));
-        setZ(a - w);
-        return (a - w) & 0xFF;
+    auto setZ = [this] [[gnu::always_inline]] (unsigned value) { SetFlag(bit::Z, (value & 0xFF) == 0); };
+    auto add = [this] [[gnu::always_inline]] (unsigned a, unsigned b) {
+        SetFlag(bit::C, a + b > 0xFF);
+        SetFlag(bit::DC, (a & 0xF) + (b & 0xF) > 0xF);
+        SetFlag(bit::Z, ((a + b) & 0xFF) == 0);
+        return (a + b) & 0xFF;
     };
-    auto skipIf = [&](bool condition) {
+    auto sub = [this] [[gnu::always_inline]] (unsigned a, unsigned b) {  // a - b; C and DC mean "no borrow"
+        SetFlag(bit::C, a >= b);
+        SetFlag(bit::DC, (a & 0xF) >= (b & 0xF));
+        SetFlag(bit::Z, ((a - b) & 0xFF) == 0);
+        return (a - b) & 0xFF;
+    };
+    auto skipIf = [&] [[gnu::always_inline]] (bool condition) {
         if (!condition)
             return;
-        m_pc = static_cast<std::uint16_t>((m_pc + 1) & 0x1FFF);
-        cycles = 2;
+        hot.pc = static_cast<std::uint16_t>((hot.pc + 1) & 0x1FFF);
+        taken = 2;
     };
-    auto returnTo = [&]() {
-        m_pc = Pop();
-        cycles = 2;
+    auto returnTo = [&] [[gnu::always_inline]] {
+        hot.pc = Pop();
+        taken = 2;
     };
-    switch (in.op) {
+    switch (op) {
     case Op::ADDWF:
-        store(add(ReadF(f), m_w));
+        store(add(read(), hot.w));
         break;
     case Op::SUBWF:
-        store(sub(ReadF(f), m_w));
+        store(sub(read(), hot.w));
         break;
     case Op::ANDWF: {
-        const unsigned v = ReadF(f) & m_w;
+        const unsigned v = read() & hot.w;
         setZ(v);
         store(v);
         break;
     }
     case Op::IORWF: {
-        const unsigned v = ReadF(f) | m_w;
+        const unsigned v = read() | hot.w;
         setZ(v);
         store(v);
         break;
     }
     case Op::XORWF: {
-        const unsigned v = ReadF(f) ^ m_w;
+        const unsigned v = read() ^ hot.w;
         setZ(v);
         store(v);
         break;
     }
     case Op::COMF: {
-        const unsigned v = ~ReadF(f) & 0xFF;
+        const unsigned v = ~read() & 0xFF;
         setZ(v);
         store(v);
         break;
     }
     case Op::DECF: {
-        const unsigned v = (ReadF(f) - 1) & 0xFF;
+        const unsigned v = (read() - 1) & 0xFF;
         setZ(v);
         store(v);
         break;
     }
     case Op::INCF: {
-        const unsigned v = (ReadF(f) + 1) & 0xFF;
+        const unsigned v = (read() + 1) & 0xFF;
         setZ(v);
         store(v);
         break;
     }
     case Op::MOVF: {
-        const unsigned v = ReadF(f);
+        const unsigned v = read();
         setZ(v);
         store(v);
         break;
     }
     case Op::DECFSZ: {
-        const unsigned v = (ReadF(f) - 1) & 0xFF;
+        const unsigned v = (read() - 1) & 0xFF;
         store(v);
         skipIf(v == 0);
         break;
     }
     case Op::INCFSZ: {
-        const unsigned v = (ReadF(f) + 1) & 0xFF;
+        const unsigned v = (read() + 1) & 0xFF;
         store(v);
         skipIf(v == 0);
         break;
     }
     case Op::SWAPF: {
-        const unsigned v = ReadF(f);
+        const unsigned v = read();
         store(((v << 4) | (v >> 4)) & 0xFF);
         break;
     }
     case Op::RLF: {
-        const unsigned v = ReadF(f);
+        const unsigned v = read();
         const unsigned carry = Flag(bit::C);
         SetFlag(bit::C, (v & 0x80) != 0);
         store((v << 1) | carry);
         break;
     }
     case Op::RRF: {
-        const unsigned v = ReadF(f);
+        const unsigned v = read();
         const unsigned carry = Flag(bit::C);
         SetFlag(bit::C, (v & 1) != 0);
         store((v >> 1) | (carry << 7));
         break;
     }
     case Op::MOVWF:
-        WriteF(f, m_w);
+        write(hot.w);
         break;
     case Op::CLRF:
-        WriteF(f, 0);
+        write(0);
         SetFlag(bit::Z, true);
         break;
     case Op::CLRW:
-        m_w = 0;
+        hot.w = 0;
         SetFlag(bit::Z, true);
         break;
     case Op::NOP:
         break;
     case Op::BCF:
-        WriteF(f, static_cast<std::uint8_t>(ReadF(f) & ~in.bitMask));
+        write(read() & ~in.bitMask);
         break;
     case Op::BSF:
-        WriteF(f, static_cast<std::uint8_t>(ReadF(f) | in.bitMask));
+        write(read() | in.bitMask);
         break;
     case Op::BTFSC:
-        skipIf(!(ReadF(f) & in.bitMask));
+        skipIf(!(read() & in.bitMask));
         break;
     case Op::BTFSS:
-        skipIf(ReadF(f) & in.bitMask);
+        skipIf(read() & in.bitMask);
         break;
     case Op::MOVLW:
-        m_w = k;
+        hot.w = k;
         break;
     case Op::ADDLW:
-        m_w = static_cast<std::uint8_t>(add(k, m_w));
+        hot.w = static_cast<std::uint8_t>(add(k, hot.w));
         break;
     case Op::SUBLW:
-        m_w = static_cast<std::uint8_t>(sub(k, m_w));
+        hot.w = static_cast<std::uint8_t>(sub(k, hot.w));
         break;
     case Op::ANDLW:
-        m_w &= k;
-        setZ(m_w);
+        hot.w &= k;
+        setZ(hot.w);
         break;
     case Op::IORLW:
-        m_w |= k;
-        setZ(m_w);
+        hot.w |= k;
+        setZ(hot.w);
         break;
     case Op::XORLW:
-        m_w ^= k;
-        setZ(m_w);
+        hot.w ^= k;
+        setZ(hot.w);
         break;
     case Op::GOTO:
-        Jump(in.word);
-        cycles = 2;
+        hot.pc = JumpTarget(in.word);
+        taken = 2;
         break;
     case Op::CALL:
-        Push(m_pc);
-        Jump(in.word);
-        cycles = 2;
+        Push(hot.pc);
+        hot.pc = JumpTarget(in.word);
+        taken = 2;
         break;
     case Op::RETURN:
         returnTo();
         break;
     case Op::RETLW:
-        m_w = k;
+        hot.w = k;
         returnTo();
         break;
     case Op::RETFIE:
@@ -625,50 +808,97 @@ void Pic14::TakeInterrupt()
         m_ram[reg::INTCON] |= 1 << bit::GIE;
         if (m_inInterrupt) {
             m_inInterrupt = false;
-            m_longestInterrupt = std::max(m_longestInterrupt, m_cycles + cycles - m_interruptStart);
+            m_longestInterrupt = std::max(m_longestInterrupt, hot.cycles + taken - m_interruptStart);
         }
+        if (InterruptRequested())
+            hot.bound = 0;
         break;
     case Op::CLRWDT:
+        m_cycles = hot.cycles;
         ClearWatchdog();
+        hot.bound = Bound(hot.until);
         break;
     case Op::SLEEP:
+        m_cycles = hot.cycles;
         ClearWatchdog();
         SetFlag(bit::PD, false);
         m_sleeping = true;
         PlanNextEvent();
+        hot.bound = 0;
         break;
     case Op::Unsupported:
+        Save(hot);
         throw std::runtime_error("unsupported opcode " + std::to_string(in.word));
     }
-    Advance(cycles);
+    return taken;
 }
 
-[[gnu::always_inline]] inline void Pic14::ExecuteNext()
+// Direct-threaded: the code of each operation ends in the fetch of the next
+// instruction and its own jump to that instruction's code, so that each jump
+// is predicted from the instructions before it. Every operation has its code
+// twice, for a plain file register and for the general way (kHandlers holds
+// the first kOperations, then the others). Between two instructions nothing
+// is looked at while the cycle stays below hot.bound.
+void Pic14::RunUntil(std::uint64_t until)
 {
-    if (m_sleeping) {
-        Advance(1);
-        return;
+#define PIC14_PLAIN_LABEL(name) &&plain_##name,
+#define PIC14_GENERAL_LABEL(name) &&general_##name,
+    static const void* const kHandlers[] = {PIC14_OPERATIONS(PIC14_PLAIN_LABEL) PIC14_OPERATIONS(PIC14_GENERAL_LABEL)};
+#undef PIC14_GENERAL_LABEL
+#undef PIC14_PLAIN_LABEL
+
+#define PIC14_DISPATCH                                                                                                 \
+    loaded = &m_program[hot.pc & m_addressMask];                                                                       \
+    ++loaded->executions;                                                                                              \
+    ++m_instructions;                                                                                                  \
+    hot.pc = static_cast<std::uint16_t>((hot.pc + 1) & 0x1FFF);                                                        \
+    goto* kHandlers[loaded->handler]
+
+#define PIC14_HANDLER(label, plain, name)                                                                              \
+    label:                                                                                                             \
+    taken = Execute<plain, Op::name>(hot, *loaded);                                                                    \
+    hot.cycles += static_cast<std::uint64_t>(taken);                                                                   \
+    if (hot.cycles >= hot.bound) [[unlikely]]                                                                          \
+        goto reachedBound;                                                                                             \
+    PIC14_DISPATCH;
+#define PIC14_PLAIN(name) PIC14_HANDLER(plain_##name, true, name)
+#define PIC14_GENERAL(name) PIC14_HANDLER(general_##name, false, name)
+
+    Hot hot;
+    hot.until = until;
+    Load(hot);
+    Loaded* loaded = nullptr;
+    int taken = 0;
+    goto betweenInstructions;
+
+    PIC14_OPERATIONS(PIC14_PLAIN)
+    PIC14_OPERATIONS(PIC14_GENERAL)
+
+reachedBound:  // the instruction's cycles end the run, bring an event, or the chip is not calm
+    Save(hot);
+    Advanced(taken);
+    Load(hot);
+betweenInstructions:
+    if (hot.cycles >= hot.bound) [[unlikely]] {
+        Save(hot);
+        if (m_cycles >= until)
+            return;
+        if (m_sleeping || (InterruptRequested() && m_cycles > m_requestSince)) {
+            if (m_sleeping)
+                Advance(1);
+            else
+                TakeInterrupt();
+            Load(hot);
+            goto betweenInstructions;
+        }
     }
-    if (InterruptRequested() && m_cycles > m_requestSince) {
-        TakeInterrupt();
-        return;
-    }
-    const std::size_t address = m_pc & m_addressMask;
-    ++m_executions[address];
-    ++m_instructions;
-    m_pc = static_cast<std::uint16_t>((m_pc + 1) & 0x1FFF);
-    Execute(m_program[address]);
+    PIC14_DISPATCH;
+#undef PIC14_GENERAL
+#undef PIC14_PLAIN
+#undef PIC14_HANDLER
+#undef PIC14_DISPATCH
 }
 
-void Pic14::Step()
-{
-    ExecuteNext();
-}
-
-void Pic14::RunUntil(std::uint64_t cycle)
-{
-    while (m_cycles < cycle)
-        ExecuteNext();
-}
+#undef PIC14_OPERATIONS
 
 }  // namespace picsim

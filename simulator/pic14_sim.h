@@ -6,10 +6,13 @@
 // registers. The clock is 4 MHz, so one instruction cycle is 1 us. Runs the
 // words of an assembled HEX image, deterministically.
 //
-// Each program word is decoded once, when the image is loaded. The timer and
-// the watchdog count in whole runs of cycles: between two of their events (an
-// overflow, a watchdog time-out) only the cycle counter moves, and their
-// registers are brought up to date where an instruction touches them.
+// Each program word is decoded once, when the image is loaded, together with
+// how its file register is reached. The timer and the watchdog count in whole
+// runs of cycles: between two of their events (an overflow, a watchdog
+// time-out) only the cycle counter moves, and their registers are brought up
+// to date where an instruction touches them. Between such events, and while
+// no interrupt is requested, the run loop looks at nothing but the next
+// instruction.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -71,8 +74,8 @@ public:
     Pic14(const ProgramWords& image, Chip chip, std::uint8_t ramFill = 0, TimerTiming timing = kDataSheetTiming);
 
     // Executes one instruction, or the two cycles of an interrupt's call to
-    // the interrupt vector.
-    void Step();
+    // the interrupt vector (or a cycle of sleep).
+    void Step() { RunUntil(m_cycles + 1); }
     void RunUntil(std::uint64_t cycle);
     void RunFor(std::uint64_t cycles) { RunUntil(m_cycles + cycles); }
 
@@ -109,7 +112,7 @@ public:
     std::uint64_t WatchdogResets() const { return m_watchdogResets; }
     int MaxStackDepth() const { return m_maxStackDepth; }
     // How often the instruction at a program address has been executed.
-    std::uint64_t Executions(std::uint16_t address) const { return m_executions.at(address); }
+    std::uint64_t Executions(std::uint16_t address) const { return m_program.at(address).executions; }
 
 private:
     // The timer's and the watchdog's counters at some cycle.
@@ -120,18 +123,61 @@ private:
         std::uint64_t watchdog = 0;
     };
 
+    // How the run loop reaches the file register of an instruction's 7-bit
+    // address, the same in every bank.
+    enum class Access : std::uint8_t {
+        Plain,      // reading and writing are the byte in m_ram
+        ReadPlain,  // reading is; writing goes through WriteF (STATUS, INTCON)
+        Port,       // reading gives a port's pins or the byte; writing goes through WriteF
+        General,    // both go through ReadF and WriteF (INDF, TMR0, PCL)
+    };
+    // A program word as the run loop takes it, and how often it ran. The
+    // handler is the entry of RunUntil's dispatch table: the operation, taken
+    // the general way where what it reads or writes of its file register is
+    // not just the byte in m_ram.
+    struct Loaded {
+        Instruction in;
+        Access access = Access::General;
+        std::uint8_t f = 0;  // the file register's 7-bit address
+        std::uint8_t handler = 0;
+        std::uint64_t executions = 0;
+    };
+
+    // What the run loop keeps in locals, where the stores into m_ram cannot
+    // make the compiler read it again: the registers that every instruction
+    // moves, the bank that RP1:RP0 select (as its rows of m_files), and the
+    // cycle at which the loop must look beyond the next instruction (the end
+    // of the run or the timers' next event, or at once when the chip is not
+    // calm).
+    struct Hot {
+        std::uint16_t pc = 0;
+        std::uint8_t w = 0;
+        std::uint64_t cycles = 0;
+        std::uint64_t until = 0;
+        std::uint64_t bound = 0;
+        const std::uint16_t* bank = nullptr;
+    };
+
     std::uint16_t Map(std::uint16_t address) const;
+    Access AccessOf(std::uint8_t f) const;
     std::uint16_t Resolve(std::uint8_t f) const;
     std::uint8_t ReadF(std::uint8_t f) const;
     std::uint8_t ReadAt(std::uint16_t at) const;
     void WriteF(std::uint8_t f, std::uint8_t value);
     void WriteSpecial(std::uint16_t at, std::uint8_t value);
     std::uint8_t ReadPort(Port port) const;
-    void Execute(const Instruction& in);
-    void ExecuteNext();
+    bool Calm() const;
+    std::uint64_t Bound(std::uint64_t until) const;
+    void Save(const Hot& hot);
+    void Load(Hot& hot) const;
+    unsigned ReadOperand(const Hot& hot, const Loaded& loaded);
+    void WriteOperand(Hot& hot, const Loaded& loaded, unsigned value);
+    template <bool plain, Op op>
+    int Execute(Hot& hot, const Loaded& loaded);
     bool InterruptRequested() const;
     void TakeInterrupt();
     void Advance(int cycles);
+    void Advanced(int cycles);
     void AdvanceCycleByCycle(int cycles);
     void TickTimer0();
     bool TimerCounts() const;
@@ -142,7 +188,7 @@ private:
     void PlanNextEvent();
     void Push(std::uint16_t address);
     std::uint16_t Pop();
-    void Jump(std::uint16_t target11);
+    std::uint16_t JumpTarget(std::uint16_t target11) const;
     void SetFlag(int bitNumber, bool on);
     bool Flag(int bitNumber) const;
     void PowerOnReset();
@@ -151,9 +197,8 @@ private:
     void ClearWatchdog();
     void LogPins();
 
-    std::vector<Instruction> m_program;
+    std::vector<Loaded> m_program;
     std::size_t m_addressMask;
-    std::vector<std::uint64_t> m_executions;
     // File register of every data-sheet address (two bank bits, seven address bits).
     std::array<std::uint16_t, 512> m_files{};
     Chip m_chip;
