@@ -199,13 +199,14 @@ std::optional<SpeedRamp> ParseRamp(const std::string& text)
     if (dash == std::string::npos || at == std::string::npos || at < dash)
         return std::nullopt;
     const auto from = Number(text.substr(0, dash)), to = Number(text.substr(dash + 1, at - dash - 1));
-    const std::optional<double> rate = DecimalNumber(text.substr(at + 1));
+    const bool plus = at + 1 < text.size() && text[at + 1] == '+';
+    const std::optional<double> rate = DecimalNumber(text.substr(at + (plus ? 2 : 1)));
     auto speed = [](const std::optional<int>& rpm) { return rpm && *rpm >= kRampLowestRpm && *rpm <= kRampHighestRpm; };
     if (!speed(from) || !speed(to) || *from == *to || !rate)
         return std::nullopt;
     // The rate's sign, if given, must go the ramp's way.
     const bool slowing = *to < *from;
-    if ((*rate < 0 && !slowing) || (text[at + 1] == '+' && slowing))
+    if ((*rate < 0 && !slowing) || (plus && slowing))
         return std::nullopt;
     const double magnitude = std::abs(*rate);
     if (magnitude < kRampSlowestRate || magnitude > kRampFastestRate)

@@ -11,8 +11,11 @@ namespace bench {
 namespace {
 
 // The curve's steady realised advance at a speed, from the sweep's two rows
-// around it: the mean and the top of the range between them, and whether
-// both timed every spark. Empty outside the sweep or where a row had none.
+// around it: the mean between them, and whether both timed every spark; and
+// the top of the range over two rows more on each side, so that a speed
+// where the firmware hands over from a timed spark to one at the exit within
+// a row's step still finds the timed one. Empty outside the sweep or where a
+// row had no spark.
 struct Steady {
     double mean = 0;
     double high = 0;
@@ -30,8 +33,14 @@ std::optional<Steady> SteadyAt(const CurveRun& run, double rpm)
     if (!low.advanceMean || !high.advanceMean)
         return std::nullopt;
     const double f = high.rpm == low.rpm ? 0 : (rpm - low.rpm) / (high.rpm - low.rpm);
-    return Steady{*low.advanceMean + f * (*high.advanceMean - *low.advanceMean),
-                  std::max(*low.advanceHigh, *high.advanceHigh), low.firedAtExit == 0 && high.firedAtExit == 0};
+    constexpr long kRowsAround = 2;
+    const long at = above - run.rows.begin(), rows = static_cast<long>(run.rows.size());
+    double top = *low.advanceHigh;
+    for (long r = std::max(0L, at - 1 - kRowsAround); r <= std::min(rows - 1, at + kRowsAround); ++r)
+        if (run.rows[r].advanceHigh)
+            top = std::max(top, *run.rows[r].advanceHigh);
+    return Steady{*low.advanceMean + f * (*high.advanceMean - *low.advanceMean), top,
+                  low.firedAtExit == 0 && high.firedAtExit == 0};
 }
 
 // The chosen point nearest a speed.

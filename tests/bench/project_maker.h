@@ -8,6 +8,7 @@
 #include "bench/core/bench_project.h"
 #include "project/curves/curve_state.h"
 #include "project/settings/wizard_settings.h"
+#include "project/source/firmware_versions.h"
 #include "simulator/intel_hex.h"
 #include "tests/project/firmware/firmware_build.h"
 #include "tests/support/intel_hex_text.h"
@@ -23,16 +24,19 @@ using CurveChoice = fwtest::TestCurves;
 project::WizardSettings DefaultSettings();
 CurveChoice DefaultCurves();
 
-// Writes both files into `folder` (created if needed); throws
-// std::runtime_error when writing or assembling fails.
+// Writes both files into `folder` (created if needed), as the wizard's
+// `version` wrote them; throws std::runtime_error when writing or assembling
+// fails.
 void MakeProject(const std::filesystem::path& folder, const project::WizardSettings& settings = DefaultSettings(),
-                 const CurveChoice& curves = DefaultCurves());
+                 const CurveChoice& curves = DefaultCurves(),
+                 project::FirmwareVersion version = project::kCurrentFirmware);
 
 // Project `k` of a set in which every preset stands in every curve role:
 // preset k on the default curve, k + 1 and k + 2 on curves 1 and 2, on the
 // controller and shutter that k picks, without functions. PresetInRole says
 // which preset a role of project k holds.
-void MakePresetRotationProject(const std::filesystem::path& folder, int k);
+void MakePresetRotationProject(const std::filesystem::path& folder, int k,
+                               project::FirmwareVersion version = project::kCurrentFirmware);
 int PresetInRole(int k, int role);
 
 // The bench's reading of a folder the test made; throws std::runtime_error

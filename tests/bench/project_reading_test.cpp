@@ -148,11 +148,14 @@ TEST(ProjectReading, FirmwareFactsNameWhatTheSourceLacks)
     }
 }
 
-// The earlier version's project loads (the verdict then judges it by that
-// version's rule).
-TEST(ProjectReading, AProjectOfTheEarlierVersionLoads)
+// A project of each earlier version loads as that version (the verdict then
+// judges it by that version's rules).
+TEST(ProjectReading, AProjectOfAnEarlierVersionLoadsAsThatVersion)
 {
-    EXPECT_TRUE(bench::LoadProject(std::filesystem::path(BENCH_FIXTURES) / "earlier_rule"));
+    EXPECT_EQ(LoadMadeProject(std::filesystem::path(BENCH_FIXTURES) / "earlier_rule").version,
+              project::FirmwareVersion::kFirst);
+    EXPECT_EQ(LoadMadeProject(std::filesystem::path(BENCH_FIXTURES) / "measured_count").version,
+              project::FirmwareVersion::kMeasuredCount);
 }
 
 TEST(ProjectReading, NewestProjectFolderByNumber)

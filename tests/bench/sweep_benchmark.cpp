@@ -1,11 +1,13 @@
 // Measures the sweep of the firmware of a default wizard run beside gpsim,
-// the field's reference simulator, on the same simulated work: the sweep on
-// one thread and on every core; gpsim on one of the sweep's runs, the same
-// image and the same sensor waveform from power-up; how the time grows with
-// the speeds, the passages and the cylinders; and the memory IgnitionBench
-// takes for this project and for an image that switches its outputs without
-// end. Each time is the best of three. Prints its figures; run it from a
-// release build: build/rel/tests/bench/sweep_benchmark
+// the field's reference simulator, on the same simulated work: the steady
+// sweep on one thread and on every core, then with the transient cases on
+// one, two and every core, and the whole report on two cores; gpsim on one
+// of the sweep's runs, the same image and the same sensor waveform from
+// power-up; how the time grows with the speeds, the passages and the
+// cylinders; and the memory IgnitionBench takes for this project and for an
+// image that switches its outputs without end. Each time is the best of
+// three. Prints its figures; run it from a release build:
+// build/rel/tests/bench/sweep_benchmark
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -39,12 +41,19 @@ double BestSeconds(const std::function<void()>& work)
     return best;
 }
 
+double EngineSeconds(const std::vector<bench::PassageRecord>& passages)
+{
+    double seconds = 0;
+    for (const bench::PassageRecord& p : passages)
+        seconds += (p.passage.end - p.passage.entry) / 1e6;
+    return seconds;
+}
+
 double EngineSeconds(const std::vector<bench::SpeedRow>& rows)
 {
     double seconds = 0;
     for (const bench::SpeedRow& row : rows)
-        for (const bench::PassageRecord& p : row.passages)
-            seconds += (p.passage.end - p.passage.entry) / 1e6;
+        seconds += EngineSeconds(row.passages);
     return seconds;
 }
 
@@ -66,6 +75,9 @@ Figures Measure(const picsim::ProgramWords& image, const bench::FirmwareFacts& f
         f.engineSeconds += EngineSeconds(run.rows);
     for (const bench::FunctionRun& run : result.functions)
         f.engineSeconds += EngineSeconds(run.rows);
+    for (const bench::TransientRun& transient : result.transients)
+        for (const std::vector<bench::PassageRecord>& run : transient.runs)
+            f.engineSeconds += EngineSeconds(run);
     return f;
 }
 
@@ -126,6 +138,15 @@ double GpsimSeconds(const std::filesystem::path& folder, const std::string& scri
     });
 }
 
+// The whole report as a user starts it, on the cores given (taskset's list,
+// empty for every core): its best wall time of three.
+double ReportSeconds(const std::filesystem::path& folder, const std::string& cores)
+{
+    const std::string command = (cores.empty() ? std::string() : "taskset -c " + cores + " ") + "'" IGNITION_BENCH +
+                                std::string("' --report '") + folder.string() + "' >/dev/null 2>&1";
+    return BestSeconds([&] { test_support::RunShellCommand(command); });
+}
+
 void PrintMemory(const char* name, const std::filesystem::path& folder, std::vector<std::string> options)
 {
     options.insert(options.begin(), {"--report", folder.string()});
@@ -149,14 +170,33 @@ int main()
     const bench::FirmwareFacts facts =
         bench::ReadFirmwareFacts(test_support::ReadWholeFile(folder.path() / "IGNITION.ASM")).value();
     const int cores = bench::EveryCore();
-    const bench::SweepSettings standard;
+    bench::SweepSettings standard;
+    standard.transients.standardCases = false;
+    const bench::SweepSettings withCases;
 
-    std::printf("The sweep of the default project (three curves, two functions, 600-10000 rpm, 4 cylinders):\n");
+    std::printf(
+        "The sweep of the default project (three curves, two functions, 600-10000 rpm, 4 cylinders), "
+        "this machine has %d cores:\n",
+        cores);
     const Figures one = Measure(image, facts, standard, 1);
-    PrintSweep("one thread", standard, 1, one);
+    PrintSweep("steady, one thread", standard, 1, one);
     const Figures all = Measure(image, facts, standard, cores);
-    PrintSweep("every core", standard, cores, all);
+    PrintSweep("steady, every core", standard, cores, all);
     std::printf("  every core against one thread: %.2fx\n", one.seconds / all.seconds);
+    std::printf("With the transient cases (%zu cases, %d runs of each ramp, on every curve):\n",
+                bench::TransientCases(withCases.transients).size(), withCases.transients.runs);
+    const Figures casesOne = Measure(image, facts, withCases, 1);
+    PrintSweep("steady and cases, one thread", withCases, 1, casesOne);
+    const Figures casesTwo = Measure(image, facts, withCases, 2);
+    PrintSweep("steady and cases, two threads", withCases, 2, casesTwo);
+    const Figures casesAll = Measure(image, facts, withCases, cores);
+    PrintSweep("steady and cases, every core", withCases, cores, casesAll);
+    std::printf("  the cases add %.2fx the steady sweep's time on one thread\n", casesOne.seconds / one.seconds);
+    const double reportTwo = ReportSeconds(folder.path(), "0,1"), reportAll = ReportSeconds(folder.path(), "");
+    std::printf(
+        "IgnitionBench --report of the default project, the whole run with its files: %.3f s on two cores "
+        "(taskset -c 0,1), %.3f s on every core\n",
+        reportTwo, reportAll);
 
     // gpsim runs the default curve's run of the same sweep; a run that stops
     // at the first cycle gives its start-up, which the rate leaves out.
@@ -169,11 +209,13 @@ int main()
         "gpsim (%s) on the default curve's run, the same image and sensor waveform: %.1f s engine time in %.3f s, "
         "of which %.3f s start-up: %.1fx real time without the start-up (%.1fx with it)\n",
         GPSIM_PROGRAM, runEngineSeconds, gpsimRun, gpsimStart, gpsimRate, runEngineSeconds / gpsimRun);
-    std::printf("  the sweep against gpsim, engine time per second: %.1fx on every core, %.1fx on one thread\n",
-                all.Rate() / gpsimRate, one.Rate() / gpsimRate);
+    std::printf(
+        "  the sweep against gpsim, engine time per second: %.1fx on every core, %.1fx on one thread; "
+        "with the cases %.1fx on two threads\n",
+        all.Rate() / gpsimRate, one.Rate() / gpsimRate, casesTwo.Rate() / gpsimRate);
 
     std::printf("How the time grows (every core, against the three curves' sweep):\n");
-    bench::SweepSettings curves = standard;
+    const bench::SweepSettings curves = standard;
     bench::FirmwareFacts noFunctions = facts;
     noFunctions.functions = {};
     const Figures base = Measure(image, noFunctions, curves, cores);

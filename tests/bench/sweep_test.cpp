@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "bench/core/bench_project.h"
@@ -77,6 +78,75 @@ TEST(EngineModel, EdgeTimes)
     EXPECT_FALSE(bench::SensorLevel(false, true));
     EXPECT_FALSE(bench::SensorLevel(true, false));
     EXPECT_TRUE(bench::SensorLevel(false, false));
+}
+
+// The moment at which the shaft, turning at `speed(t)` rpm from `from` on, has
+// turned `degrees`: a plain step-by-step integration, the crossing placed
+// by the last step's own speed.
+double IntegratedTime(const std::function<double(double)>& speed, double from, double degrees)
+{
+    constexpr double kStepUs = 0.5;
+    double turned = 0, t = from;
+    for (;;) {
+        const double step = bench::DegreesPerMicrosecond((speed(t) + speed(t + kStepUs)) / 2) * kStepUs;
+        if (turned + step >= degrees)
+            return t + kStepUs * (degrees - turned) / step;
+        turned += step;
+        t += kStepUs;
+    }
+}
+
+// A ramp's passages against an independent integration of the angle over
+// the changing speed: the element's 60 degrees and the way to the next
+// entry, whether the ramp starts, runs or ends within a passage, speeding up
+// or slowing down, with and without jitter; and the cycle's spacing.
+TEST(RampEngine, EveryAngleIsTurnedAtTheSpeedOfItsMoment)
+{
+    struct Case {
+        const char* name;
+        bench::EngineLayout engine;
+        bench::SpeedRamp ramp;
+        double jitter;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"clutch, four-stroke single", {4, 1}, {6000, 1000, -20000, 31000}, 0},
+        {"braking, car",               {4, 4}, {7000, 1000, -5000, 9000},   0},
+        {"snap, twin two-stroke",      {2, 2}, {1000, 6000, 20000, 45000},  0},
+        {"steady",                     {4, 8}, {3000, 3000, 0, 0},          0},
+        {"clutch with jitter",         {4, 2}, {6000, 1000, -20000, 20000}, 0.02},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bench::RampEngine engine(c.engine, c.ramp, 1000, 0, c.jitter, 7);
+        double previousEnd = 1000;
+        std::vector<double> factors;
+        for (int i = 0; i < 40; ++i) {
+            const bench::Passage p = engine.Next();
+            const double factor = p.rpm / c.ramp.SpeedAt(p.entry);
+            factors.push_back(factor);
+            const auto speed = [&](double t) { return factor * c.ramp.SpeedAt(t); };
+            EXPECT_DOUBLE_EQ(p.entry, previousEnd);
+            EXPECT_NEAR(p.exit, IntegratedTime(speed, p.entry, bench::kElementDegrees), 0.05);
+            EXPECT_NEAR(p.end, IntegratedTime(speed, p.entry, c.engine.PassageDegrees()), 0.05);
+            const double middle = (p.entry + p.exit) / 2;
+            EXPECT_NEAR(p.SpeedAt(middle), speed(middle), 1e-6);
+            EXPECT_NEAR(p.DegreesBetween(p.entry, p.exit), bench::kElementDegrees, 1e-6);
+            previousEnd = p.end;
+        }
+        if (c.jitter == 0)
+            continue;
+        // Each passage its own draw, about as spread as asked.
+        double squares = 0;
+        for (const double f : factors)
+            squares += (f - 1) * (f - 1);
+        EXPECT_NEAR(std::sqrt(squares / static_cast<double>(factors.size())), c.jitter, c.jitter / 2);
+        bench::RampEngine again(c.engine, c.ramp, 1000, 0, c.jitter, 7);
+        EXPECT_EQ(again.Next(), bench::RampEngine(c.engine, c.ramp, 1000, 0, c.jitter, 7).Next());
+    }
+    EXPECT_DOUBLE_EQ((bench::EngineLayout{2, 3}.PassageDegrees()), 120);
+    EXPECT_DOUBLE_EQ((bench::EngineLayout{4, 6}.PassageDegrees()), 120);
 }
 
 TEST(Sweep, GeneratedFirmwarePassesForEveryCylinderCount)

@@ -306,14 +306,20 @@ TEST_F(ProjectLoad, AHandEditedSourceIsNamedAndLoadsOnlyWhenTheUserGoesOn)
     EXPECT_EQ(ReadWholeFile(edited / kSourceFileName), editedBytes);
 }
 
-// A project the earlier version made is no edit: it loads without a question.
-TEST_F(ProjectLoad, AProjectOfTheEarlierVersionLoadsWithoutAQuestion)
+// A project an earlier version made is no edit: it loads without a question.
+TEST_F(ProjectLoad, AProjectOfAnEarlierVersionLoadsWithoutAQuestion)
 {
-    fs::copy(EARLIER_FIXTURES, work.path() / "IGN_0001");
-    chooser.answer = (work.path() / "IGN_0001").string();
-    ClickLoad();
-    EXPECT_TRUE(boxes.calls.empty());
-    EXPECT_EQ(frame->m_nCurPage, kMcu);
+    for (const char* version : {"earlier_rule", "measured_count"}) {
+        SCOPED_TRACE(version);
+        const fs::path folder = work.path() / version;
+        fs::copy(fs::path(EARLIER_FIXTURES) / version, folder);
+        chooser.answer = folder.string();
+        while (frame->m_nCurPage != kWelcome)
+            Back();
+        ClickLoad();
+        EXPECT_TRUE(boxes.calls.empty());
+        EXPECT_EQ(frame->m_nCurPage, kMcu);
+    }
 }
 
 TEST_F(ProjectLoad, CancellingTheQuestionChangesNothing)

@@ -427,20 +427,31 @@ TEST_F(ProjectReaderRefusal, ManyEditsAreCountedAndTheFirstFewKept)
     EXPECT_EQ(reading->match.firstDifferences.size(), kShownDifferences);
 }
 
-// A source the earlier version wrote (its tables and its firmware body) is
-// told apart from one edited by hand; an edit to it is named against it.
+// A source an earlier version wrote (its tables and its firmware texts) is
+// told apart from one edited by hand and named by its version; an edit to it
+// is named against it. Each fixture was written by that version itself.
 TEST(ProjectReaderEarlierVersion, ItsSourceIsKnownAndEditsToItAreNamed)
 {
-    const std::string fixture = ReadProjectFileBytes(fs::path(EARLIER_FIXTURES) / kSourceFileName).value();
-    const ProjectReading reading = ReadProjectChoices(fixture);
-    ASSERT_TRUE(reading.has_value()) << reading.error();
-    EXPECT_EQ(reading->match.origin, SourceOrigin::kEarlierVersion);
+    const struct {
+        const char* folder;
+        FirmwareVersion version;
+    } cases[] = {{"earlier_rule", FirmwareVersion::kFirst}, {"measured_count", FirmwareVersion::kMeasuredCount}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string fixture =
+            ReadProjectFileBytes(fs::path(EARLIER_FIXTURES) / c.folder / kSourceFileName).value();
+        const ProjectReading reading = ReadProjectChoices(fixture);
+        ASSERT_TRUE(reading.has_value()) << reading.error();
+        EXPECT_EQ(reading->match.origin, SourceOrigin::kEarlierVersion);
+        EXPECT_EQ(reading->match.version, c.version);
 
-    std::string edited = fixture;
-    const std::string instruction = "    incf    SectorCnt,F";
-    edited.replace(edited.find(instruction), instruction.size(), "    decf    SectorCnt,F");
-    const ProjectReading editedReading = ReadProjectChoices(edited);
-    ASSERT_TRUE(editedReading.has_value()) << editedReading.error();
-    EXPECT_EQ(editedReading->match.origin, SourceOrigin::kEditedByHand);
-    EXPECT_EQ(editedReading->match.differingLines, 1u);
+        std::string edited = fixture;
+        const std::string instruction = "    incf    SectorCnt,F";
+        edited.replace(edited.find(instruction), instruction.size(), "    decf    SectorCnt,F");
+        const ProjectReading editedReading = ReadProjectChoices(edited);
+        ASSERT_TRUE(editedReading.has_value()) << editedReading.error();
+        EXPECT_EQ(editedReading->match.origin, SourceOrigin::kEditedByHand);
+        EXPECT_EQ(editedReading->match.version, c.version);
+        EXPECT_EQ(editedReading->match.differingLines, 1u);
+    }
 }
