@@ -70,6 +70,38 @@ TEST(Verdict, AProjectOfTheFirstVersionIsNamedWithTheCliffsItMisses)
     EXPECT_NE(cliff->find("искра при выходе элемента в 10 из 10 проходов"), std::string::npos) << *cliff;
 }
 
+// The project of the version before the prediction, as that version wrote
+// it: every spark at its table's tick and the chosen points met, but through
+// the slow-downs it fires early; the verdict names each curve's worst band
+// and says which version made it.
+TEST(Verdict, AProjectOfTheMeasuredCountVersionFailsByItsOverAdvanceWhenTheShaftSlows)
+{
+    const bench::BenchProject project = LoadMadeProject(std::filesystem::path(BENCH_FIXTURES) / "measured_count");
+    bench::BenchSettings settings;
+    settings.sweep.stepRpm = 200;
+    const bench::BenchRun run = bench::RunBench(project, settings);
+    EXPECT_FALSE(run.verdict.passed);
+    EXPECT_EQ(run.verdict.version, FirmwareVersion::kMeasuredCount);
+    EXPECT_TRUE(run.verdict.misses.empty());
+    ASSERT_FALSE(run.verdict.findings.empty());
+    for (const std::string& finding : run.verdict.findings)
+        EXPECT_NE(finding.find("в среднем раньше установившейся кривой больше допуска 4.0°"), std::string::npos)
+            << finding;
+    const auto clutch =
+        std::find_if(run.verdict.findings.begin(), run.verdict.findings.end(), [](const std::string& f) {
+            return f.rfind("Характеристика по умолчанию: сцепление −20 000 об/мин/с, 180°: +", 0) == 0;
+        });
+    ASSERT_NE(clutch, run.verdict.findings.end());
+    EXPECT_NE(clutch->find(" при 1000 об/мин"), std::string::npos) << *clutch;
+    ASSERT_FALSE(run.verdict.notes.empty());
+    EXPECT_NE(run.verdict.notes[0].find("до предсказания замедления"), std::string::npos) << run.verdict.notes[0];
+
+    // A tolerance as wide as its worst band lets it pass.
+    settings.tolerances.transientDegrees = 20;
+    EXPECT_TRUE(
+        bench::Judge(project.image, project.angleIndex, run.sweep, settings.tolerances, project.version).passed);
+}
+
 TEST(Verdict, TheWizardsProjectMeetsItsCurvesAndATighterToleranceNamesEachMiss)
 {
     const TempDir dir;
