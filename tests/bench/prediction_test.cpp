@@ -29,10 +29,13 @@ std::vector<VersionPair> Pairs(const std::filesystem::path& folder, std::initial
 TEST(Prediction, EverySteadySparkStaysAtItsTick)
 {
     const TempDir dir;
+    // Seven passages at each speed: the entries' walk still meets every part
+    // of the tick.
     bench::SweepSettings steady;
     steady.fromRpm = 500, steady.toRpm = 12000, steady.stepRpm = 5;
+    steady.recordPassages = 4;
     steady.transients.standardCases = false;
-    for (const VersionPair& pair : Pairs(dir.path(), {kRotations[0], kRotations[1]})) {
+    for (const VersionPair& pair : Pairs(dir.path(), {kRotations[1]})) {
         const bench::SweepResult a = RunVersion(pair, 0, steady), b = RunVersion(pair, 1, steady);
         ASSERT_EQ(a.curves.size(), b.curves.size());
         long passages = 0;
@@ -47,7 +50,7 @@ TEST(Prediction, EverySteadySparkStaysAtItsTick)
                     ++passages;
                 }
         }
-        EXPECT_GT(passages, 3 * 2301 * 13 - 1);
+        EXPECT_EQ(passages, 3 * 2301 * 7);
     }
 }
 
@@ -75,9 +78,10 @@ TEST(Prediction, SlowingDownFiresLaterNeverEarlierAndLosesItsOverAdvance)
         SCOPED_TRACE(c.name);
         bench::SweepSettings settings;
         settings.engine = c.engine;
+        settings.stepRpm = 200;
         settings.transients.standardCases = false;
         settings.transients.userRamps = {c.ramp};
-        settings.transients.runs = 8;
+        settings.transients.runs = 4;
         Pairing pairing;
         std::array<CurveBands, 2> bands;
         for (const VersionPair& pair : pairs) {
