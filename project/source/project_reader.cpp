@@ -263,7 +263,6 @@ Fault ReadChoices(std::string_view bytes, ProjectSource& source)
             Departure(text, header.size(), SummaryComment(BuildSettingsSummary(choices.settings, Roles(choices))));
         !fault.empty())
         return fault;
-    source.date = *date;
     source.match = MatchWithWizardSource(text, choices, *date);
     return {};
 }

@@ -7,7 +7,6 @@
 // choices at all. The rest of the file is then compared with the source the
 // wizard writes for those choices, and the reading says whether it is that
 // source, the one the earlier version wrote, or one edited by hand (and where).
-#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,7 +26,6 @@ struct ProjectSource {
     ProjectChoices choices;
     SourceMatch match;
     std::string file;
-    std::tm date{};  // when the source says it was made
 };
 
 // The source, or when refused what is wrong, in Russian, naming the file.

@@ -12,18 +12,24 @@
 // comparison is therefore made in ticks: the waveform is given tick by tick,
 // each simulator gets its edges halfway between two ticks of its own clock,
 // and the edges it produces are compared by the tick they fall in.
+//
+// Besides a tour of steady speeds, the bench's fast decelerations run in both:
+// there the firmware fires by the passage it predicts, and the edges must
+// also be the ones that rule gives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <tuple>
 
 #include "bench/core/engine_model.h"
 #include "simulator/pic14_sim.h"
 #include "tests/bench/project_maker.h"
+#include "tests/project/firmware/firmware_run.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
@@ -146,17 +152,20 @@ SimRun RunGpsim(const std::filesystem::path& folder, Chip chip, const Waveform& 
     const auto gpsim = test_support::RunShellCommand("'" GPSIM_PROGRAM "' -i -c run.stc </dev/null", folder);
     EXPECT_EQ(gpsim.status, 0) << gpsim.output;
 
-    static const std::regex header(R"(^0x([0-9A-F]+) )"), wrote(R"(Wrote: 0x([0-9A-F]+) to \S+\(0x([0-9A-F]+)\))");
+    // An instruction's line starts with its cycle, "0x0000000000000A3C p16f84 ...";
+    // the lines after it name its writes, "  Wrote: 0x0055 to portb(0x0006) was ..."
+    // (a write to W names no register).
     std::istringstream log(test_support::ReadWholeFile(folder / "run.log"));
     std::vector<std::tuple<std::uint64_t, int, std::uint8_t>> writes;  // cycle, register, value
     std::uint64_t cycle = 0;
+    const std::string wrote = "  Wrote: 0x";
     for (std::string line; std::getline(log, line);) {
-        std::smatch m;
-        if (std::regex_search(line, m, header))
-            cycle = std::stoull(m[1], nullptr, 16);
-        else if (std::regex_search(line, m, wrote))
-            writes.emplace_back(cycle, std::stoi(m[2], nullptr, 16),
-                                static_cast<std::uint8_t>(std::stoi(m[1], nullptr, 16)));
+        const std::size_t reg = line.find("(0x");
+        if (line.starts_with("0x"))
+            cycle = std::stoull(line.substr(2), nullptr, 16);
+        else if (line.starts_with(wrote) && reg != std::string::npos)
+            writes.emplace_back(cycle, std::stoi(line.substr(reg + 3), nullptr, 16),
+                                static_cast<std::uint8_t>(std::stoi(line.substr(wrote.size()), nullptr, 16)));
     }
     SimRun run;
     bool startupReload = true;
@@ -206,28 +215,46 @@ std::vector<Edge> UnitEdges(const SimRun& run, long ticks)
     return out;
 }
 
-// Three speeds, then a long stop in which SELECT2 is grounded, then the
-// middle speed again on the other table.
-Waveform Tour(bool metal)
+// Every input open and the element outside at power-up.
+Waveform Idle(bool metal)
 {
     Waveform w;
     for (const int pin : kInputPins)
         w.initial[pin] = true;
     w.initial[kSensorPin] = bench::SensorLevel(false, metal);
+    return w;
+}
+
+// The element's edges of passages from tick `t` on; returns the tick after them.
+long AddPassages(Waveform& w, long t, const std::vector<fwtest::Passage>& passages, bool metal)
+{
+    for (const fwtest::Passage& p : passages) {
+        w.events.push_back({t, kSensorPin, bench::SensorLevel(true, metal)});
+        w.events.push_back({t + p.in, kSensorPin, bench::SensorLevel(false, metal)});
+        t += p.in + p.out;
+    }
+    return t;
+}
+
+void SortEvents(Waveform& w)
+{
+    std::stable_sort(w.events.begin(), w.events.end(),
+                     [](const TickEvent& a, const TickEvent& b) { return a.tick < b.tick; });
+}
+
+// Three speeds, then a long stop in which SELECT2 is grounded, then the
+// middle speed again on the other table.
+Waveform Tour(bool metal)
+{
+    Waveform w = Idle(metal);
     long t = 20;
-    auto passages = [&](int in, int out, int count) {
-        for (int i = 0; i < count; ++i, t += in + out) {
-            w.events.push_back({t, kSensorPin, bench::SensorLevel(true, metal)});
-            w.events.push_back({t + in, kSensorPin, bench::SensorLevel(false, metal)});
-        }
-    };
-    passages(150, 300, 5);
-    passages(50, 100, 6);
-    passages(18, 36, 8);
+    t = AddPassages(w, t, fwtest::Steady(150, 300, 5), metal);
+    t = AddPassages(w, t, fwtest::Steady(50, 100, 6), metal);
+    t = AddPassages(w, t, fwtest::Steady(18, 36, 8), metal);
     w.events.push_back({t + 10, kSelect2Pin, false});
     t += 1500;
-    passages(50, 100, 6);
-    std::sort(w.events.begin(), w.events.end(), [](const TickEvent& a, const TickEvent& b) { return a.tick < b.tick; });
+    t = AddPassages(w, t, fwtest::Steady(50, 100, 6), metal);
+    SortEvents(w);
     w.ticks = t + 100;
     return w;
 }
@@ -245,21 +272,45 @@ struct Config {
     int mcu, modulator;
 };
 
+std::string ConfigName(const Config& c)
+{
+    return std::string(c.mcu == 0 ? "F84" : "F628") + (c.modulator == 0 ? "_metal" : "_space");
+}
+
+// The project of a controller and shutter without functions, on the default curves.
+struct Unit {
+    TempDir folder;
+    Chip chip;
+    picsim::ProgramWords image;
+    bool metal;
+
+    explicit Unit(const Config& config)
+        : chip(config.mcu == 0 ? Chip::Pic16F84 : Chip::Pic16F628), metal(config.modulator == 0)
+    {
+        MakeProject(folder.path(), {config.mcu, config.modulator, NONE, NONE});
+        image = picsim::ReadIntelHexFile(folder / "IGNITION.HEX").value();
+    }
+    SimRun Ours(const Waveform& w, picsim::TimerTiming timing = picsim::kDataSheetTiming) const
+    {
+        return Settle(w, [&](const Clock& clock) { return RunOurs(image, chip, w, clock, timing); });
+    }
+    SimRun Gpsim(const Waveform& w) const
+    {
+        return Settle(w, [&](const Clock& clock) { return RunGpsim(folder.path(), chip, w, clock); });
+    }
+};
+
 class GpsimCrossCheck : public ::testing::TestWithParam<Config> {};
 
 TEST_P(GpsimCrossCheck, SameEdgesInTheSameTicks)
 {
     if (std::string(GPSIM_PROGRAM).empty())
         GTEST_SKIP() << "gpsim is not installed (apt-get install gpsim)";
-    const Config config = GetParam();
-    const TempDir folder;
-    MakeProject(folder.path(), {config.mcu, config.modulator, NONE, NONE});
-    const Chip chip = config.mcu == 0 ? Chip::Pic16F84 : Chip::Pic16F628;
-    const picsim::ProgramWords image = picsim::ReadIntelHexFile(folder / "IGNITION.HEX").value();
-    const Waveform w = Tour(config.modulator == 0);
+    const Unit unit(GetParam());
+    const Waveform w = Tour(unit.metal);
 
-    const SimRun ours = Settle(w, [&](const Clock& clock) { return RunOurs(image, chip, w, clock); });
-    const SimRun theirs = Settle(w, [&](const Clock& clock) { return RunGpsim(folder.path(), chip, w, clock); });
+    const SimRun ours = unit.Ours(w);
+    const SimRun theirs = unit.Gpsim(w);
 
     EXPECT_EQ(TickLength(ours.clock), kOursTick);
     EXPECT_EQ(TickLength(theirs.clock), kGpsimTick);
@@ -271,8 +322,7 @@ TEST_P(GpsimCrossCheck, SameEdgesInTheSameTicks)
     // rate (within a cycle in a hundred: where an interrupt meets a two-cycle
     // instruction gpsim still takes 59 cycles) and gives the same edges, so
     // its figures for the shortest tick stand for gpsim's.
-    const SimRun oursGpsimTimed =
-        Settle(w, [&](const Clock& clock) { return RunOurs(image, chip, w, clock, picsim::kGpsimTiming); });
+    const SimRun oursGpsimTimed = unit.Ours(w, picsim::kGpsimTiming);
     auto meanTick = [&](const Clock& clock) {
         const long ticks = w.ticks;
         return static_cast<double>(clock[ticks] - clock[0]) / static_cast<double>(ticks);
@@ -285,10 +335,97 @@ TEST_P(GpsimCrossCheck, SameEdgesInTheSameTicks)
 
 INSTANTIATE_TEST_SUITE_P(Bench, GpsimCrossCheck,
                          ::testing::Values(Config{0, 0}, Config{0, 1}, Config{1, 0}, Config{1, 1}),
-                         [](const auto& info) {
-                             return std::string(info.param.mcu == 0 ? "F84" : "F628") +
-                                    (info.param.modulator == 0 ? "_metal" : "_space");
-                         });
+                         [](const auto& info) { return ConfigName(info.param); });
+
+// A ramp of the bench's engine. Its start is counted from the first entry,
+// a few passages at the first speed after it.
+struct RampCase {
+    const char* name;
+    Config config;
+    bench::EngineLayout layout;
+    bench::SpeedRamp ramp;
+};
+
+constexpr double kFirstEntryUs = 20 * fwtest::kTickCycles + 30;
+constexpr int kSteadyBefore = 3, kSteadyAfter = 2;
+
+// The firmware's tick that first sees an edge at a moment (a tick is 60 us,
+// the first one at 0).
+long FirstTickAfter(double us)
+{
+    return static_cast<long>(std::floor(us / fwtest::kTickCycles)) + 1;
+}
+
+// The ramp's passages in ticks, with a few at its end speed after it.
+std::vector<fwtest::Passage> RampPassages(const RampCase& c)
+{
+    bench::SpeedRamp ramp = c.ramp;
+    ramp.start = kFirstEntryUs + kSteadyBefore * c.layout.PassageDegrees() / bench::DegreesPerMicrosecond(ramp.fromRpm);
+    bench::RampEngine engine(c.layout, ramp, kFirstEntryUs);
+    std::vector<fwtest::Passage> out;
+    bench::Passage p = engine.Next();
+    for (int after = 0; after < kSteadyAfter;) {
+        const bench::Passage next = engine.Next();
+        out.push_back({static_cast<int>(FirstTickAfter(p.exit) - FirstTickAfter(p.entry)),
+                       static_cast<int>(FirstTickAfter(next.entry) - FirstTickAfter(p.exit))});
+        after += p.entry >= ramp.End() ? 1 : 0;
+        p = next;
+    }
+    return out;
+}
+
+class GpsimTransients : public ::testing::TestWithParam<RampCase> {};
+
+// While the shaft slows down fast, both simulators give the same edges, those
+// of the predicting rule tick by tick, and enough sparks fall later than by
+// the measured count alone to show that the prediction is what they follow.
+TEST_P(GpsimTransients, SameEdgesAndThePredictedSparks)
+{
+    if (std::string(GPSIM_PROGRAM).empty())
+        GTEST_SKIP() << "gpsim is not installed (apt-get install gpsim)";
+    const RampCase& c = GetParam();
+    const Unit unit(c.config);
+    const std::vector<fwtest::Passage> passages = RampPassages(c);
+    Waveform w = Idle(unit.metal);
+    const long start = FirstTickAfter(kFirstEntryUs);
+    w.ticks = AddPassages(w, start, passages, unit.metal);
+
+    const SimRun ours = unit.Ours(w);
+    const std::vector<Edge> edges = UnitEdges(ours, w.ticks);
+    EXPECT_EQ(edges, UnitEdges(unit.Gpsim(w), w.ticks));
+
+    const SparkTable table = BuildSparkTable(DefaultCurves().curveDefault).value();
+    fwtest::TickChanges coil;
+    for (const auto& [tick, port, bit, level] : edges)
+        if (port == static_cast<int>(Port::B) && bit == fwtest::kCoilPin)
+            coil.emplace_back(tick, level);
+    const fwtest::TickChanges expected = fwtest::ExpectedCoil(start, passages, table);
+    EXPECT_EQ(coil, expected);
+    const std::vector<long> predicted = fwtest::SparkTicks(expected);
+    const std::vector<long> measured =
+        fwtest::SparkTicks(fwtest::ExpectedCoil(start, passages, table, FirmwareVersion::kMeasuredCount));
+    ASSERT_EQ(predicted.size(), passages.size());
+    ASSERT_EQ(measured.size(), passages.size());
+    std::size_t later = 0;
+    for (std::size_t k = 0; k < passages.size(); ++k)
+        later += predicted[k] > measured[k] ? 1 : 0;
+    EXPECT_GE(later, 3u);
+    std::printf("%s: %zu edges alike in both over %ld ticks; %zu of %zu sparks later than by the measured count\n",
+                c.name, edges.size(), w.ticks, later, passages.size());
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Bench, GpsimTransients,
+    ::testing::Values(
+        // A clutch let in at full throttle, on a single-cylinder two-stroke
+        // and four-stroke: one passage a turn and one every two turns.
+        RampCase{"clutch_360", {0, 0}, {2, 1}, {6000, 1000, -20000, 0}},
+        RampCase{"clutch_720", {1, 1}, {4, 1}, {6000, 1000, -20000, 0}},
+        // A car's engine braking, four cylinders, the last 2000 rpm of it.
+        RampCase{"braking_180", {1, 0}, {4, 4}, {3000, 1000, -5000, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace benchtest

@@ -4,9 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/cp1251.h"
 #include "project/curves/angle_tables.h"
-#include "project/source/project_reader.h"
 #include "tests/support/file_bytes.h"
 #include "wizard/generator/project_generator.h"
 
@@ -24,37 +22,15 @@ CurveChoice DefaultCurves()
     return {g_PresetAngleIndex[1], g_PresetAngleIndex[0], g_PresetAngleIndex[2]};
 }
 
-namespace {
-
-// An earlier version's source for the choices the current one wrote.
-void RewriteAs(const std::filesystem::path& folder, FirmwareVersion version)
-{
-    const ProjectReading reading = ReadProjectSource(folder.string());
-    if (!reading)
-        throw std::runtime_error(reading.error());
-    const std::optional<std::string> text = BuildVersionSource(reading->choices, reading->date, version);
-    if (!text)
-        throw std::runtime_error("no source of that version for these choices");
-    std::ofstream(folder / kSourceFileName, std::ios::binary) << platform::Utf8ToCp1251(*text).bytes;
-    const test_support::CommandRun assembler =
-        test_support::RunShellCommand("'" GPASM_PROGRAM "' -o IGNITION.hex IGNITION.ASM", folder);
-    if (assembler.status != 0)
-        throw std::runtime_error("gpasm failed:\n" + assembler.output);
-}
-
-}  // namespace
-
 void MakeProject(const std::filesystem::path& folder, const WizardSettings& settings, const CurveChoice& curves,
                  FirmwareVersion version)
 {
     std::filesystem::create_directories(folder);
-    const fwtest::BuildRun run = fwtest::WriteAndAssemble(folder, settings, curves);
+    const fwtest::BuildRun run = fwtest::WriteAndAssemble(folder, settings, curves, version);
     if (!run.written)
         throw std::runtime_error("the source writer failed");
     if (run.assembler.status != 0)
         throw std::runtime_error("gpasm failed:\n" + run.assembler.output);
-    if (version != kCurrentFirmware)
-        RewriteAs(folder, version);
     // The names the wizard's assembler leaves, and nothing else beside the source.
     std::filesystem::rename(folder / "IGNITION.hex", folder / kImageFileName);
     for (const char* extra : {"IGNITION.cod", "IGNITION.lst"})

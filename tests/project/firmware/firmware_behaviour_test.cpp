@@ -1,11 +1,10 @@
-// The generated firmware, assembled with gpasm, running in the simulator at
-// 4 MHz with a Hall-sensor signal driven tick by tick: each tick's handler sees
-// the level the test sets when that tick's interrupt is taken. Expected spark
-// and coil moments are worked out here from the timing tables and the rules of
-// the firmware (filter delay, counting, switch-on delay), not read back from it.
+// The generated firmware on the simulated bench (firmware_run.h): spark and
+// coil moments tick by tick, the sensor and input filters, the functions, the
+// idle switch-off and plug warming.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -14,20 +13,14 @@
 #include <vector>
 
 #include "project/source/firmware_versions.h"
-#include "simulator/pic14_sim.h"
-#include "tests/project/firmware/firmware_build.h"
+#include "tests/project/firmware/firmware_run.h"
 
 using namespace project;
 
 namespace fwtest {
 namespace {
 
-// Pins of the ignition unit.
-constexpr int kSensorPin = 1, kCoilPin = 2, kCoilNPin = 3, kLedNPin = 2;
-constexpr int kFunc1Pin = 4, kFunc2Pin = 5, kSelect1Pin = 6, kSelect2Pin = 7;
-constexpr int kFilterTicks = 3;           // ticks of a new sensor level before it counts
 constexpr int kInputFilterPasses = 255;   // main-loop passes of a new FUNC/SELECT level
-constexpr int kCountLimit = 239;          // the passage count stops here
 constexpr int kSparkAfterValue = 1;       // the spark falls this many ticks after the count reaches its value
 constexpr unsigned kCoilOffValue = 0x60;  // idle switch-off threshold, high byte
 constexpr unsigned kWarmingCoilTime = 0x32;
@@ -39,6 +32,7 @@ struct Figures {
     double idleSeconds = 0;
     double warmingSparksPerSecond = 0;
     std::vector<std::string> haltRows;
+    std::vector<std::string> predictionRows;
     ~Figures()
     {
         std::printf(
@@ -46,6 +40,11 @@ struct Figures {
             "tick period: %.2f us; idle switch-off: %.2f s; plug warming: %.1f sparks/s\n",
             static_cast<unsigned long long>(longestHandler), static_cast<unsigned long long>(longestCoilAgreement),
             tickMicroseconds, idleSeconds, warmingSparksPerSecond);
+        if (!predictionRows.empty()) {
+            std::printf("%-20s %10s %10s %10s\n", "prediction case", "passages", "later", "as measured");
+            for (const std::string& row : predictionRows)
+                std::printf("%s\n", row.c_str());
+        }
         if (haltRows.empty())
             return;
         std::printf("%-20s %10s %12s %16s\n", "protection halt", "trip tick", "last spark", "expected");
@@ -54,205 +53,16 @@ struct Figures {
     }
 } g_figures;
 
-// The unit on the bench: the firmware for `settings`, the simulated chip,
-// a shutter driven tick by tick and the record of every tick.
-class Bench {
+// The unit on the bench, adding its run to the figures.
+class Bench : public UnitBench {
 public:
-    explicit Bench(const WizardSettings& settings, const TestCurves& curves = DistinctPresetCurves(),
-                   std::uint8_t ramFill = 0)
-        : m_fw(AssembleFirmware(settings, curves)),
-          m_pic(m_fw.words, settings.McuType == 0 ? Chip::Pic16F84 : Chip::Pic16F628, ramFill),
-          m_metal(settings.ModulatorType == 0), m_mainLoop(static_cast<std::uint16_t>(m_fw.Symbol("_MainLoop"))),
-          m_ports(static_cast<std::uint16_t>(m_fw.Symbol("Ports")))
-    {
-        EXPECT_EQ(m_fw.assemblerStatus, 0) << m_fw.assemblerOutput;
-        SetElement(false);
-        m_pic.onInterrupt = [this](std::uint64_t tick) {
-            m_tickStart.push_back(m_pic.Cycles());
-            m_passesAtTick.push_back(m_pic.Executions(m_mainLoop));
-            m_portsAtTick.push_back(m_pic.File(m_ports));
-            if (element)
-                SetElement(element(tick));
-        };
-    }
-
+    using UnitBench::UnitBench;
     ~Bench()
     {
-        // Never a lost tick or a watchdog reset, and the coil outputs never
-        // show the same level for longer than one instruction cycle.
-        EXPECT_EQ(m_pic.LostOverflows(), 0u);
-        EXPECT_EQ(m_pic.WatchdogResets(), 0u);
-        EXPECT_LE(m_pic.MaxStackDepth(), 3);
-        const std::uint64_t agreement = LongestCoilAgreement();
-        EXPECT_LE(agreement, 1u);
-        g_figures.longestHandler = std::max(g_figures.longestHandler, m_pic.LongestInterrupt());
-        g_figures.longestCoilAgreement = std::max(g_figures.longestCoilAgreement, agreement);
+        g_figures.longestHandler = std::max(g_figures.longestHandler, Pic().LongestInterrupt());
+        g_figures.longestCoilAgreement = std::max(g_figures.longestCoilAgreement, LongestCoilAgreement());
     }
-
-    // Longest stretch, in instruction cycles, in which pCOIL and pCOIL_N had
-    // the same level, from the moment start-up makes them outputs (until
-    // then both read high as undriven inputs).
-    std::uint64_t LongestCoilAgreement() const
-    {
-        bool levels[2] = {true, true};
-        bool driven = false;
-        std::uint64_t since = 0, longest = 0;
-        for (const PinChange& c : m_pic.PinChanges()) {
-            if (c.port != Port::B || (c.bit != kCoilPin && c.bit != kCoilNPin))
-                continue;
-            const bool agreed = driven && levels[0] == levels[1];
-            levels[c.bit == kCoilPin ? 0 : 1] = c.level;
-            driven = true;
-            if (levels[0] == levels[1] && !agreed)
-                since = c.cycle;
-            if (levels[0] != levels[1] && agreed)
-                longest = std::max(longest, c.cycle - since);
-        }
-        if (driven && levels[0] == levels[1])
-            longest = std::max(longest, m_pic.Cycles() - since);
-        return longest;
-    }
-
-    // The shutter's element in the sensor or not, in the polarity of the shutter.
-    void SetElement(bool inSensor) { m_pic.SetInput(Port::B, kSensorPin, inSensor == m_metal); }
-    // A FUNC or SELECT input grounded (active) or open.
-    void Ground(int pin, bool grounded) { m_pic.SetInput(Port::B, pin, !grounded); }
-
-    // Runs until the handlers of `count` more ticks have finished: it stops
-    // as the next tick is taken (or when the chip stops taking ticks).
-    void RunTicks(std::uint64_t count)
-    {
-        const std::uint64_t target = m_pic.InterruptCount() + count;
-        const std::uint64_t limit = m_pic.Cycles() + count * 200 + 1000;
-        while (m_pic.InterruptCount() <= target && m_pic.Cycles() < limit)
-            m_pic.Step();
-    }
-    void RunSeconds(double seconds) { m_pic.RunFor(static_cast<std::uint64_t>(seconds * Pic14::kCyclesPerSecond)); }
-
-    // Tick during which a cycle fell (-1 before the first tick).
-    long TickAt(std::uint64_t cycle) const
-    {
-        return static_cast<long>(std::upper_bound(m_tickStart.begin(), m_tickStart.end(), cycle) -
-                                 m_tickStart.begin()) -
-               1;
-    }
-    // Changes of an output pin as (tick, level), from the first tick on.
-    std::vector<std::pair<long, bool>> Changes(Port port, int pin) const
-    {
-        std::vector<std::pair<long, bool>> out;
-        for (const PinChange& c : m_pic.PinChanges())
-            if (c.port == port && c.bit == pin && TickAt(c.cycle) >= 0)
-                out.emplace_back(TickAt(c.cycle), c.level);
-        return out;
-    }
-    std::vector<std::pair<long, bool>> CoilChanges() const { return Changes(Port::B, kCoilPin); }
-    std::vector<PinChange> CoilEdges() const
-    {
-        std::vector<PinChange> out;
-        for (const PinChange& c : m_pic.PinChanges())
-            if (c.port == Port::B && c.bit == kCoilPin)
-                out.push_back(c);
-        return out;
-    }
-    bool CoilOn() const { return m_pic.Pin(Port::B, kCoilPin); }
-    bool LedOn() const { return !m_pic.Pin(Port::A, kLedNPin); }
-    std::uint64_t Passes() const { return m_pic.Executions(m_mainLoop); }
-    std::uint64_t PassesAtTick(long tick) const { return m_passesAtTick.at(tick); }
-    // First tick from `from` on at whose start the filtered FUNC or SELECT
-    // input on `pin` is active; -1 if none.
-    long ActiveFromTick(int pin, long from) const
-    {
-        for (long t = from; t < static_cast<long>(m_portsAtTick.size()); ++t)
-            if (!((m_portsAtTick[t] >> pin) & 1))
-                return t;
-        return -1;
-    }
-    std::uint64_t TickCycle(long tick) const { return m_tickStart.at(tick); }
-
-    std::function<bool(std::uint64_t)> element;  // the shutter, per tick
-    Pic14& Pic() { return m_pic; }
-
-private:
-    AssembledFirmware m_fw;
-    Pic14 m_pic;
-    bool m_metal;
-    std::uint16_t m_mainLoop;
-    std::uint16_t m_ports;
-    std::vector<std::uint64_t> m_tickStart;
-    std::vector<std::uint64_t> m_passesAtTick;
-    std::vector<std::uint8_t> m_portsAtTick;
 };
-
-// A shutter turning through passages of given raw lengths in ticks: the
-// element is in the sensor for `in` ticks, then out for `out` ticks.
-struct Passage {
-    int in;
-    int out;
-};
-
-struct Schedule {
-    std::vector<std::uint64_t> rawIn;  // first tick of each passage's raw signal
-    std::function<bool(std::uint64_t)> element;
-    std::uint64_t end;
-};
-
-Schedule Rotate(std::uint64_t start, const std::vector<Passage>& passages)
-{
-    Schedule s;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
-    std::uint64_t t = start;
-    for (const Passage& p : passages) {
-        s.rawIn.push_back(t);
-        spans.emplace_back(t, t + p.in);
-        t += p.in + p.out;
-    }
-    s.end = t;
-    s.element = [spans](std::uint64_t tick) {
-        return std::any_of(spans.begin(), spans.end(),
-                           [tick](const auto& span) { return tick >= span.first && tick < span.second; });
-    };
-    return s;
-}
-
-// The coil changes that a run of passages must produce, from the firmware's
-// rules: the entry is taken over at the third tick of the new level and
-// switches the coil on; the count is the number of ticks after the entry tick
-// while inside (at most 239); the spark falls at entry + the spark value + 1
-// when that value is not 0 and that tick is not beyond the count, otherwise at
-// the exit, the value being the table's entry for the count before, or for the
-// count predicted from the two before while the passages grow (SparkValue);
-// after the exit the coil comes on again after count + spark time (239 for 0) ticks,
-// 256 more when the low byte of that sum is 0, unless the next entry comes first.
-std::vector<std::pair<long, bool>> ExpectedCoil(std::uint64_t start, const std::vector<Passage>& passages,
-                                                const SparkTable& table)
-{
-    std::vector<std::pair<long, bool>> out;
-    auto change = [&](long tick, bool level) {
-        if (out.empty() ? level : out.back().second != level)
-            out.emplace_back(tick, level);
-    };
-    int sparkTime = 0, lastCount = 0;
-    std::optional<long> pendingOn;
-    long t = static_cast<long>(start);
-    for (const Passage& p : passages) {
-        const long entry = t + kFilterTicks - 1;
-        const long exit = entry + p.in;
-        if (pendingOn && *pendingOn < entry)
-            change(*pendingOn, true);
-        change(entry, true);
-        const int count = std::min(p.in - 1, kCountLimit);
-        const bool timed = sparkTime != 0 && sparkTime + kSparkAfterValue <= count;
-        change(timed ? entry + sparkTime + kSparkAfterValue : exit, false);
-        const int delay = count + (sparkTime == 0 ? kCountLimit : sparkTime);
-        pendingOn = exit + delay + ((delay & 0xFF) == 0 ? 256 : 0);
-        sparkTime = SparkValue(table, count, lastCount, kCurrentFirmware);
-        lastCount = count;
-        t += p.in + p.out;
-    }
-    if (pendingOn && *pendingOn < t)
-        change(*pendingOn, true);  // before the run ends
-    return out;
-}
 
 // The coil changes up to and including the spark of passage `last`: all that
 // a run may show once nothing switches the coil on after that spark.
@@ -327,6 +137,97 @@ INSTANTIATE_TEST_SUITE_P(
                std::get<1>(info.param).name;
     });
 
+// A curve whose table falls with the count between 3000 and 2000 rpm: 0
+// degrees at 3000, the largest advance at 2000.
+constexpr std::array<int, kSpeedPointCount> kFallingCurve = {9, 49, 0, 18, 16, 14, 12, 0, 0};
+
+// Passages that grow by known steps, each case aimed at one branch of the
+// prediction; the coil must follow SparkValue tick by tick, and the sparks
+// named in `later` must fall later than the measured count alone would put
+// them, every other one at the same tick. Counts are in - 1.
+struct PredictionCase {
+    const char* name;
+    Config config;
+    bool falling;  // on kFallingCurve instead of a preset
+    std::vector<int> in;
+    std::vector<std::size_t> later;  // passages whose spark the prediction delays
+};
+
+class Prediction : public ::testing::TestWithParam<PredictionCase> {};
+
+TEST_P(Prediction, DelaysTheSparkOnlyWhereTheShaftSlowsAndTheCurveAsksForIt)
+{
+    const PredictionCase& c = GetParam();
+    TestCurves curves = DistinctPresetCurves();
+    if (c.falling)
+        curves.curveDefault = kFallingCurve;
+    const SparkTable table = BuildSparkTable(curves.curveDefault).value();
+    std::vector<Passage> passages;
+    for (const int in : c.in)
+        passages.push_back({in, 2 * in});
+    // The falling case means something only where the table falls as the passages grow.
+    for (std::size_t k = 1; c.falling && k < passages.size(); ++k) {
+        if (passages[k].in > passages[k - 1].in + 1) {
+            ASSERT_LT(table[passages[k].in - 1], table[passages[k - 1].in - 1]) << "passage " << k;
+        }
+    }
+    Bench bench({c.config.mcu, c.config.modulator, NONE, NONE}, curves);
+    const std::uint64_t start = 10;
+    const Schedule s = Rotate(start, passages);
+    bench.element = s.element;
+    bench.RunTicks(s.end);
+
+    const TickChanges expected = ExpectedCoil(start, passages, table);
+    EXPECT_EQ(bench.CoilChanges(), expected);
+    const std::vector<long> predicted = SparkTicks(expected);
+    const std::vector<long> measured =
+        SparkTicks(ExpectedCoil(start, passages, table, FirmwareVersion::kMeasuredCount));
+    ASSERT_EQ(predicted.size(), passages.size());
+    ASSERT_EQ(measured.size(), passages.size());
+    for (std::size_t k = 0; k < passages.size(); ++k) {
+        if (std::find(c.later.begin(), c.later.end(), k) != c.later.end())
+            EXPECT_GT(predicted[k], measured[k]) << "passage " << k;
+        else
+            EXPECT_EQ(predicted[k], measured[k]) << "passage " << k;
+    }
+    char row[120];
+    std::snprintf(row, sizeof row, "%-20s %10zu %10zu %10zu", c.name, passages.size(), c.later.size(),
+                  passages.size() - c.later.size());
+    g_figures.predictionRows.push_back(row);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Firmware, Prediction,
+    ::testing::Values(
+        // Neighbours one tick apart: no growth.
+        PredictionCase{"steady", {0, 0}, false, {61, 60, 61, 61, 62, 61, 60}, {}},
+        // G of 3, then G = N = 6, neither above a sixteenth of the count: count + G.
+        PredictionCase{"small_growth", {1, 1}, false, {101, 101, 105, 112, 120}, {3, 4}},
+        // G of 14 above N = 7, then G = 3N + 1 = 22: count + 2G + 1.
+        PredictionCase{"medium_growth", {0, 1}, false, {101, 101, 116, 131, 93, 93, 116, 150}, {3, 7}},
+        // G of 17 above 3N + 1 = 16: count + 4G + 2, timed inside the long passage after.
+        PredictionCase{"large_growth", {1, 0}, false, {63, 63, 81, 140}, {3}},
+        // 130 + 4G + 2 beyond the table: its last entry, the spark at the exit
+        // of a passage long enough to tell entry 239 from 238.
+        PredictionCase{"past_the_table", {0, 0}, false, {101, 101, 131, 300}, {3}},
+        // G of 64, where 4G + 2 no longer fits a byte: the stop at entry 239.
+        PredictionCase{"stop_at_64", {1, 1}, false, {61, 61, 126, 140}, {3}},
+        // The measured entry fires at the exit (0) and the predicted one,
+        // entry 35, inside the passage: the exit is the later and stays.
+        PredictionCase{"exit_is_latest", {0, 0}, false, {13, 13, 18, 25}, {}},
+        PredictionCase{"speeding_up", {0, 1}, false, {131, 131, 101, 81, 61, 40}, {}},
+        // After reset the first passage has none before it: no growth, however
+        // long it was; from the next one on the prediction works.
+        PredictionCase{"after_reset", {1, 0}, false, {40, 80, 120}, {2}},
+        // The count stops at 239, so passages longer than that do not grow.
+        PredictionCase{"cranking", {0, 0}, false, {200, 200, 300, 350, 300, 200}, {}},
+        // Slowing down where the table falls: the predicted entry is earlier
+        // than the measured one and is not taken.
+        PredictionCase{"falling_curve", {1, 1}, true, {56, 56, 61, 66, 71, 76}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
 // First tick at which the main loop has made `passes` more passes than at `tick`.
 long TickAfterPasses(const Bench& bench, long tick, std::uint64_t passes)
 {
@@ -344,11 +245,6 @@ std::vector<long> RisingTicks(const Bench& bench)
         if (level)
             out.push_back(tick);
     return out;
-}
-
-const std::vector<Passage> Steady(int in, int out, int count)
-{
-    return std::vector<Passage>(count, Passage{in, out});
 }
 
 TEST(SensorFilter, IgnoresOneAndTwoTickGlitchesAndTakesThreeTicks)
@@ -606,7 +502,6 @@ TEST_P(ProtectionHalt, WaitsForTheSparkOfTheCoilThatIsOn)
         run->Ground(c.protectPin, true);
         run->RunTicks(s.end + 500 - ground);
         trip = run->ActiveFromTick(c.protectPin, ground);
-        std::printf("DBG ground %ld trip %ld from %ld to %ld\n", ground, trip, from, to);
     }
     ASSERT_GE(trip, from);
     ASSERT_LE(trip, to);

@@ -2,10 +2,11 @@
 
 #include <ctime>
 #include <fstream>
-#include <regex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/cp1251.h"
 #include "project/curves/angle_tables.h"
 #include "project/source/source_writer.h"
 #include "tests/support/file_bytes.h"
@@ -22,13 +23,16 @@ TestCurves DistinctPresetCurves()
 
 std::uint32_t AssembledFirmware::Symbol(const std::string& name) const
 {
-    static const std::regex row(R"(^(\S+)\s+([0-9A-F]{8})\s*$)");
+    // A row of the symbol table is the name, blanks and eight hex digits.
     std::istringstream lines(listing);
     std::string line;
-    std::smatch match;
-    while (std::getline(lines, line))
-        if (std::regex_match(line, match, row) && match[1] == name)
-            return static_cast<std::uint32_t>(std::stoul(match[2], nullptr, 16));
+    while (std::getline(lines, line)) {
+        std::istringstream row(line);
+        std::string first, value, rest;
+        if (row >> first >> value && !(row >> rest) && first == name && value.size() == 8 &&
+            value.find_first_not_of("0123456789ABCDEF") == std::string::npos)
+            return static_cast<std::uint32_t>(std::stoul(value, nullptr, 16));
+    }
     throw std::out_of_range("no symbol " + name + " in the listing");
 }
 
@@ -43,7 +47,8 @@ ProgramWords AssembleSnippet(const std::string& source)
     return ReadIntelHexFile(folder / "snippet.hex").value();
 }
 
-BuildRun WriteAndAssemble(const std::filesystem::path& folder, const WizardSettings& settings, const TestCurves& curves)
+BuildRun WriteAndAssemble(const std::filesystem::path& folder, const WizardSettings& settings, const TestCurves& curves,
+                          FirmwareVersion version, const SourceEdit& edit)
 {
     CurveState curveDefault, curve1, curve2;
     for (auto [state, indexes] : {std::pair{&curveDefault, &curves.curveDefault}, std::pair{&curve1, &curves.curve1},
@@ -59,16 +64,29 @@ BuildRun WriteAndAssemble(const std::filesystem::path& folder, const WizardSetti
     when.tm_mon = 2;
     when.tm_mday = 1;
     BuildRun run;
-    run.written = WriteIgnitionSource((folder / kSourceFileName).string(), settings, {&curveDefault, &curve1, &curve2},
-                                      when) == 1;
+    const std::string path = (folder / kSourceFileName).string();
+    if (version == kCurrentFirmware) {
+        run.written = WriteIgnitionSource(path, settings, {&curveDefault, &curve1, &curve2}, when) == 1;
+    } else {
+        const std::optional<std::string> text =
+            BuildVersionSource({settings, curveDefault, curve1, curve2}, when, version);
+        const platform::Cp1251Result bytes = platform::Utf8ToCp1251(text.value_or(""));
+        run.written = text && bytes.ok && std::ofstream(path, std::ios::binary) << bytes.bytes;
+    }
+    if (run.written && edit) {
+        std::string text = test_support::ReadWholeFile(path);
+        edit(text);
+        std::ofstream(path, std::ios::binary) << text;
+    }
     run.assembler = test_support::RunShellCommand("'" GPASM_PROGRAM "' -o IGNITION.hex IGNITION.ASM", folder);
     return run;
 }
 
-AssembledFirmware AssembleFirmware(const WizardSettings& settings, const TestCurves& curves)
+AssembledFirmware AssembleFirmware(const WizardSettings& settings, const TestCurves& curves, FirmwareVersion version,
+                                   const SourceEdit& edit)
 {
     const TempDir folder;
-    BuildRun run = WriteAndAssemble(folder.path(), settings, curves);
+    BuildRun run = WriteAndAssemble(folder.path(), settings, curves, version, edit);
     AssembledFirmware result;
     result.written = run.written;
     result.assemblerStatus = run.assembler.status;

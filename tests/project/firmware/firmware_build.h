@@ -4,11 +4,13 @@
 // assembled there with gputils' gpasm.
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "project/curves/curve_state.h"
 #include "project/curves/table_builder.h"
 #include "project/settings/wizard_settings.h"
+#include "project/source/firmware_versions.h"
 #include "project/source/source_writer.h"
 #include "simulator/intel_hex.h"
 #include "tests/support/file_bytes.h"
@@ -46,14 +48,20 @@ ProgramWords AssembleSnippet(const std::string& source);
 // Writes IGNITION.ASM for the settings and curves into `folder`, as a wizard
 // run that chose them would (each curve's preset where its indexes are one,
 // a fixed date), and assembles it there with gpasm into IGNITION.hex and
-// IGNITION.lst. Returns whether the writer succeeded and gpasm's run.
+// IGNITION.lst. Returns whether the writer succeeded and gpasm's run. An
+// earlier version's source is the one that version wrote for these choices;
+// `edit`, when given, changes the written text (cp1251) before it is assembled.
 struct BuildRun {
     bool written = false;
     test_support::CommandRun assembler;
 };
+using SourceEdit = std::function<void(std::string& text)>;
 BuildRun WriteAndAssemble(const std::filesystem::path& folder, const project::WizardSettings& settings,
-                          const TestCurves& curves);
+                          const TestCurves& curves, project::FirmwareVersion version = project::kCurrentFirmware,
+                          const SourceEdit& edit = {});
 
-AssembledFirmware AssembleFirmware(const project::WizardSettings& settings, const TestCurves& curves);
+AssembledFirmware AssembleFirmware(const project::WizardSettings& settings, const TestCurves& curves,
+                                   project::FirmwareVersion version = project::kCurrentFirmware,
+                                   const SourceEdit& edit = {});
 
 }  // namespace fwtest
