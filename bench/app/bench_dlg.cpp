@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <ctime>
 
@@ -132,23 +133,47 @@ void CBenchDlg::Create()
     top->addWidget(m_buttonCompare);
 
     const bench::SweepSettings& sweep = m_line.settings.sweep;
-    m_comboCylinders = new QComboBox(this);
-    for (const int cylinders : bench::kCylinderChoices)
-        m_comboCylinders->addItem(QString::number(cylinders));
-    m_comboCylinders->setCurrentText(QString::number(sweep.engine.cylinders));
+    const bench::Tolerances& tolerances = m_line.settings.tolerances;
+    auto choices = [this](const auto& values, int current) {
+        auto* combo = new QComboBox(this);
+        for (const int value : values)
+            combo->addItem(QString::number(value));
+        combo->setCurrentText(QString::number(current));
+        return combo;
+    };
+    m_comboStrokes = choices(bench::kStrokeChoices, sweep.engine.strokes);
+    m_comboCylinders = choices(bench::kCylinderChoices, sweep.engine.cylinders);
     m_editStep = Field(QString::number(sweep.stepRpm), 6, this);
-    m_editTolerance = Field(QString::number(m_line.settings.tolerances.degrees), 5, this);
+    m_editTolerance = Field(QString::number(tolerances.degrees), 5, this);
+    m_editTransientTolerance = Field(QString::number(tolerances.transientDegrees), 5, this);
+    m_editJitter = Field(QString::number(sweep.transients.jitterPercent), 5, this);
     m_editSensorDelay = Field(QString::number(sweep.sensorDelayUs), 6, this);
     m_buttonStart = Button("Запустить", this);
     m_buttonStop = Button("Остановить", this);
     auto* fields = new QHBoxLayout;
-    for (const auto& [label, field] : {std::pair<const char*, QWidget*>{"Цилиндров:", m_comboCylinders},
-                                       {"Шаг, об/мин:", m_editStep},
-                                       {"Допуск, °:", m_editTolerance},
-                                       {"Задержка датчика, мкс:", m_editSensorDelay}}) {
-        fields->addWidget(new QLabel(QString::fromUtf8(label), this));
+    const struct {
+        const char* label;
+        QWidget* field;
+        const char* tip;
+    } kFields[] = {
+        {"Тактов:", m_comboStrokes, "Двухтактный двигатель или четырёхтактный"},
+        {"Цилиндров:", m_comboCylinders, ""},
+        {"Шаг, об/мин:", m_editStep, "Шаг развёртки установившихся оборотов"},
+        {"Допуск, °:", m_editTolerance, "Допуск УОЗ от метки в точках кривых"},
+        {"при изменении оборотов, °:", m_editTransientTolerance,
+         "Насколько искра при разгоне, торможении и неравномерном вращении может в среднем приходить раньше "
+         "установившейся кривой"},
+        {"Неравномерность, %:", m_editJitter,
+         "Неравномерность вращения от прохода к проходу в точках кривых (0 — без этого случая)"},
+        {"Задержка датчика, мкс:", m_editSensorDelay, "Собственная задержка датчика после краёв элемента"},
+    };
+    for (const auto& [label, field, tip] : kFields) {
+        auto* text = new QLabel(QString::fromUtf8(label), this);
+        text->setToolTip(QString::fromUtf8(tip));
+        field->setToolTip(QString::fromUtf8(tip));
+        fields->addWidget(text);
         fields->addWidget(field);
-        fields->addSpacing(10);
+        fields->addSpacing(8);
     }
     fields->addStretch(1);
     fields->addWidget(m_buttonStart);
@@ -157,11 +182,29 @@ void CBenchDlg::Create()
     m_chartView = new bench::SweepChartView(this);
     m_chartView->setRenderHint(QPainter::Antialiasing);
     m_chartView->setMinimumSize(420, 300);
+    m_transientView = new bench::SweepChartView(this);
+    m_transientView->setRenderHint(QPainter::Antialiasing);
+    m_comboCase = new QComboBox(this);
+    m_comboCase->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    auto* transientPage = new QWidget(this);
+    auto* transientLayout = new QVBoxLayout(transientPage);
+    transientLayout->setContentsMargins(0, 4, 0, 0);
+    auto* caseRow = new QHBoxLayout;
+    caseRow->addWidget(new QLabel(QStringLiteral("Случай:"), this));
+    caseRow->addWidget(m_comboCase);
+    caseRow->addWidget(new QLabel(QStringLiteral("характеристика — та, что в таблице"), this));
+    caseRow->addStretch(1);
+    transientLayout->addLayout(caseRow);
+    transientLayout->addWidget(m_transientView, 1);
+    // Each plot gets the whole height: the cases' sparks need it as much as the sweep.
+    m_plotTabs = new QTabWidget(this);
+    m_plotTabs->addTab(m_chartView, QStringLiteral("Установившиеся обороты"));
+    m_plotTabs->addTab(transientPage, QStringLiteral("Изменение оборотов"));
     m_labelHover = new QLabel(this);
     auto* plotSide = new QWidget(this);
     auto* plotLayout = new QVBoxLayout(plotSide);
     plotLayout->setContentsMargins(0, 0, 0, 0);
-    plotLayout->addWidget(m_chartView, 1);
+    plotLayout->addWidget(m_plotTabs, 1);
     plotLayout->addWidget(m_labelHover);
     m_comboCurve = new QComboBox(this);
     for (const bench::CurveRole role : bench::kCurveRoles)
@@ -204,11 +247,16 @@ void CBenchDlg::Create()
     layout->addWidget(m_findings);
     layout->addLayout(bottom);
 
-    connect(m_comboCurve, &QComboBox::currentIndexChanged, this, [this] { FillTable(); });
-    connect(m_chartView, &bench::SweepChartView::Hovered, this, [this](double rpm, double degrees, bool inside) {
-        m_labelHover->setText(inside ? QStringLiteral("%1 об/мин, УОЗ %2°").arg(qRound(rpm)).arg(degrees, 0, 'f', 1)
-                                     : QString());
+    connect(m_comboCurve, &QComboBox::currentIndexChanged, this, [this] {
+        FillTable();
+        ShowTransient();
     });
+    connect(m_comboCase, &QComboBox::currentIndexChanged, this, [this] { ShowTransient(); });
+    for (bench::SweepChartView* view : {m_chartView, m_transientView})
+        connect(view, &bench::SweepChartView::Hovered, this, [this](double rpm, double degrees, bool inside) {
+            m_labelHover->setText(inside ? QStringLiteral("%1 об/мин, УОЗ %2°").arg(qRound(rpm)).arg(degrees, 0, 'f', 1)
+                                         : QString());
+        });
     connect(m_buttonOpen, &QPushButton::clicked, this, [this] {
         const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Папка проекта IGN_nnnn"));
         if (!folder.isEmpty())
@@ -252,17 +300,30 @@ void CBenchDlg::ConnectSave(QPushButton* button, const char* title, const char* 
 std::optional<bench::BenchSettings> CBenchDlg::SettingsFromFields()
 {
     bench::BenchSettings settings = m_line.settings;
+    settings.sweep.engine.strokes = m_comboStrokes->currentText().toInt();
     settings.sweep.engine.cylinders = m_comboCylinders->currentText().toInt();
     bool stepIsNumber = false;
     const int step = m_editStep->text().trimmed().toInt(&stepIsNumber);
-    const std::optional<double> tolerance = bench::DecimalNumber(m_editTolerance->text().trimmed().toStdString());
-    const std::optional<double> delay = bench::DecimalNumber(m_editSensorDelay->text().trimmed().toStdString());
+    // A decimal field's value, when it lies within [0, largest].
+    auto within = [](const QLineEdit* edit, double largest) {
+        const std::optional<double> value = bench::DecimalNumber(edit->text().trimmed().toStdString());
+        return value && *value >= 0 && *value <= largest ? value : std::nullopt;
+    };
+    const std::optional<double> tolerance = within(m_editTolerance, bench::kLargestToleranceDegrees);
+    const std::optional<double> transientTolerance = within(m_editTransientTolerance, bench::kLargestToleranceDegrees);
+    const std::optional<double> jitter = within(m_editJitter, bench::kLargestJitterPercent);
+    const std::optional<double> delay = within(m_editSensorDelay, bench::kLargestSensorDelayUs);
     std::string refused;
     if (!stepIsNumber || step < 1 || step > bench::LargestStep(settings.sweep))
         refused = platform::Format("Шаг должен быть от 1 до %i об/мин", bench::LargestStep(settings.sweep));
-    else if (!tolerance || *tolerance < 0 || *tolerance > bench::kLargestToleranceDegrees)
+    else if (!tolerance)
         refused = platform::Format("Допуск должен быть от 0 до %.0f°", bench::kLargestToleranceDegrees);
-    else if (!delay || *delay < 0 || *delay > bench::kLargestSensorDelayUs)
+    else if (!transientTolerance)
+        refused = platform::Format("Допуск при изменении оборотов должен быть от 0 до %.0f°",
+                                   bench::kLargestToleranceDegrees);
+    else if (!jitter)
+        refused = platform::Format("Неравномерность должна быть от 0 до %.0f %%", bench::kLargestJitterPercent);
+    else if (!delay)
         refused = platform::Format("Задержка датчика должна быть от 0 до %.0f мкс", bench::kLargestSensorDelayUs);
     if (!refused.empty()) {
         platform::MessageBox(this, refused, kProgramName, platform::kMbOk);
@@ -270,6 +331,8 @@ std::optional<bench::BenchSettings> CBenchDlg::SettingsFromFields()
     }
     settings.sweep.stepRpm = step;
     settings.tolerances.degrees = *tolerance;
+    settings.tolerances.transientDegrees = *transientTolerance;
+    settings.sweep.transients.jitterPercent = *jitter;
     settings.sweep.sensorDelayUs = *delay;
     return settings;
 }
@@ -377,9 +440,14 @@ void CBenchDlg::ClearResult()
 {
     m_run.reset();
     m_compared.reset();
-    QChart* old = m_chartView->chart();
-    m_chartView->setChart(new QChart);
-    delete old;
+    m_figures.clear();
+    for (bench::SweepChartView* view : {m_chartView, m_transientView}) {
+        QChart* old = view->chart();
+        view->setChart(new QChart);
+        delete old;
+    }
+    const QSignalBlocker quiet(m_comboCase);
+    m_comboCase->clear();
     m_table->setRowCount(0);
     m_findings->clear();
     m_labelHover->clear();
@@ -392,9 +460,10 @@ void CBenchDlg::ShowResult()
     m_chartView->setChart(bench::BuildSweepChart(*m_run, title, m_compared.get()));
     delete old;
     FillTable();
+    FillCases();
     std::string findings = bench::FindingsText(*m_run);
     if (m_compared && !m_run->sweep.cancelled && !m_compared->sweep.cancelled)
-        findings += "\n" + bench::ComparisonText(*m_run, *m_compared, m_project->folder.filename().string(),
+        findings += '\n' + bench::ComparisonText(*m_run, *m_compared, m_project->folder.filename().string(),
                                                  m_compareProject->folder.filename().string());
     m_findings->setPlainText(Text(findings));
 }
@@ -443,6 +512,41 @@ void CBenchDlg::FillTable()
     }
 }
 
+void CBenchDlg::FillCases()
+{
+    m_figures = bench::TransientFiguresOf(m_run->sweep);
+    const auto role = static_cast<bench::CurveRole>(m_comboCurve->currentIndex());
+    std::size_t worst = 0;
+    double largest = -1e9;
+    for (const bench::TransientFigures& figures : m_figures) {
+        const bench::TransientBand* band = figures.WorstBand();
+        if (figures.role == role && band && band->meanOverAdvance > largest) {
+            largest = band->meanOverAdvance;
+            worst = figures.caseIndex;
+        }
+    }
+    {
+        const QSignalBlocker quiet(m_comboCase);
+        m_comboCase->clear();
+        for (const bench::TransientCase& c : m_run->sweep.cases)
+            m_comboCase->addItem(Text(c.name));
+        m_comboCase->setCurrentIndex(m_run->sweep.cases.empty() ? -1 : static_cast<int>(worst));
+    }
+    ShowTransient();
+}
+
+void CBenchDlg::ShowTransient()
+{
+    const auto role = static_cast<bench::CurveRole>(m_comboCurve->currentIndex());
+    const auto c = static_cast<std::size_t>(m_comboCase->currentIndex());
+    const auto figures = std::find_if(m_figures.begin(), m_figures.end(), [&](const bench::TransientFigures& f) {
+        return f.role == role && f.caseIndex == c;
+    });
+    QChart* old = m_transientView->chart();
+    m_transientView->setChart(figures == m_figures.end() ? new QChart : bench::BuildTransientChart(*m_run, *figures));
+    delete old;
+}
+
 void CBenchDlg::EnableControls()
 {
     const bool idle = !m_worker;
@@ -458,7 +562,7 @@ void CBenchDlg::EnableControls()
 bool CBenchDlg::SavePlot(const QString& path)
 {
     const QImage image =
-        bench::RenderSweepChart(*m_run, Text(bench::RunTitle(*m_project, m_run->settings)), m_compared.get());
+        bench::RenderBenchPlot(*m_run, Text(bench::RunTitle(*m_project, m_run->settings)), m_compared.get());
     return Saved(image.save(path, "PNG"), path);
 }
 

@@ -2,8 +2,9 @@
 // IgnitionBench's window: a project folder, the bench run off the window's
 // thread with a progress bar and a stop button, the plot of every curve's
 // realised advance against its chosen curve with the coil's dwell (a hover
-// read-out of speed and advance), a table of the figures of one curve, and
-// the verdict with every finding. A second project can be put beside the
+// read-out of speed and advance), on a second page the plot of one transient
+// case on the curve that the table shows, a table of the figures of one
+// curve, and the verdict with every finding and note. A second project can be put beside the
 // first; the plot (PNG), the figures (CSV) and the check sheet (PDF, or the
 // printer) are exported. The window can be resized and maximised.
 #include <QDialog>
@@ -12,10 +13,12 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "bench/core/bench_project.h"
 #include "bench/core/bench_run.h"
 #include "bench/core/command_line.h"
+#include "bench/core/transient_figures.h"
 
 class QComboBox;
 class QLabel;
@@ -24,6 +27,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
+class QTabWidget;
 
 namespace bench {
 class SweepChartView;
@@ -60,15 +64,21 @@ public:
     const bench::BenchRun* ComparedRun() const { return m_compared.get(); }
 
     bench::SweepChartView* m_chartView = nullptr;
+    bench::SweepChartView* m_transientView = nullptr;
+    QTabWidget* m_plotTabs = nullptr;
+    QComboBox* m_comboCase = nullptr;
     QTableWidget* m_table = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_labelFolder = nullptr;
     QLabel* m_labelHover = nullptr;
     QPlainTextEdit* m_findings = nullptr;
+    QComboBox* m_comboStrokes = nullptr;
     QComboBox* m_comboCylinders = nullptr;
     QComboBox* m_comboCurve = nullptr;
     QLineEdit* m_editStep = nullptr;
     QLineEdit* m_editTolerance = nullptr;
+    QLineEdit* m_editTransientTolerance = nullptr;
+    QLineEdit* m_editJitter = nullptr;
     QLineEdit* m_editSensorDelay = nullptr;
 
 signals:
@@ -88,6 +98,10 @@ private:
     void ClearResult();
     void ShowResult();
     void FillTable();
+    // The cases of the run, the worst one on the table's curve chosen.
+    void FillCases();
+    // The chosen case on the table's curve.
+    void ShowTransient();
     void EnableControls();
     void PrintSheet();
     // Reports a failed save; returns ok.
@@ -104,6 +118,7 @@ private:
     std::optional<bench::BenchProject> m_compareProject;
     std::unique_ptr<bench::BenchRun> m_run;
     std::unique_ptr<bench::BenchRun> m_compared;
+    std::vector<bench::TransientFigures> m_figures;  // of m_run
     QThread* m_worker = nullptr;
     std::atomic<bool> m_stopRequested{false};
     QPushButton* m_buttonStart = nullptr;

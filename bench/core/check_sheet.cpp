@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/format.h"
+
 namespace bench {
 
 const char* const kSheetNote =
@@ -13,11 +15,28 @@ const char* const kSheetNote =
     "и проверьте снова. Если расхождение растёт с оборотами, учтите собственную задержку датчика "
     "(параметр стенда «Задержка датчика»).";
 
+std::string SheetTransientHeading(const Tolerances& tolerances)
+{
+    return platform::Format(
+        "При изменении оборотов (насколько искра в среднем раньше установившейся кривой; "
+        "допуск %.1f°)",
+        tolerances.transientDegrees);
+}
+
+std::string SheetTransientText(const SheetTransient& transient)
+{
+    if (!transient.beyond)
+        return transient.name + ": в пределах допуска";
+    return platform::Format("%s: %+.1f° при %i об/мин", transient.name.c_str(), transient.beyond->meanOverAdvance,
+                            transient.beyond->rpm);
+}
+
 std::vector<SheetCurve> CheckSheetCurves(const BenchRun& run)
 {
+    const std::vector<TransientFigures> figures = TransientFiguresOf(run.sweep);
     std::vector<SheetCurve> curves;
     for (const CurveRun& curveRun : run.sweep.curves) {
-        SheetCurve curve{curveRun.role, {}};
+        SheetCurve curve{curveRun.role, {}, {}};
         const CurveTargets& targets = run.targets[static_cast<int>(curveRun.role)];
         for (const SpeedRow& row : curveRun.rows) {
             const TargetPoint* target = TargetAt(targets, row.rpm);
@@ -28,6 +47,14 @@ std::vector<SheetCurve> CheckSheetCurves(const BenchRun& run)
             const int recorded = static_cast<int>(row.passages.size()) - row.settle;
             curve.rows.push_back({row.rpm, target ? target->label : std::string(), row.advanceMean, row.dwellMs,
                                   recorded > 0 && row.firedAtExit == recorded});
+        }
+        for (const TransientFigures& transient : figures) {
+            if (transient.role != curveRun.role)
+                continue;
+            const TransientBand* worst = transient.WorstBand();
+            const bool beyond = worst && worst->meanOverAdvance > run.settings.tolerances.transientDegrees;
+            curve.transients.push_back(
+                {run.sweep.cases[transient.caseIndex].name, beyond ? std::optional(*worst) : std::nullopt});
         }
         curves.push_back(std::move(curve));
     }

@@ -1,13 +1,14 @@
 #pragma once
 // What the check sheet for the timing light lists: for each curve and the
 // SELECT inputs that choose it, the advance the bench saw at the nine points
-// and at every 500 rpm from 1000 to 6000, with the coil's dwell, and what
-// the figures assume.
+// and at every 500 rpm from 1000 to 6000, with the coil's dwell, a line per
+// transient case, and what the figures assume.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/core/bench_run.h"
+#include "bench/core/transient_figures.h"
 
 namespace bench {
 
@@ -19,12 +20,26 @@ struct SheetRow {
     bool atExit = false;  // the spark falls at the element's exit (top dead centre)
 };
 
+// A transient case on a curve: the speed band where its sparks came
+// earliest against the steady curve, if on average beyond the tolerance.
+struct SheetTransient {
+    std::string name;
+    std::optional<TransientBand> beyond;
+};
+
 struct SheetCurve {
     CurveRole role = CurveRole::Default;
     std::vector<SheetRow> rows;
+    std::vector<SheetTransient> transients;  // in the order of the cases
 };
 
 std::vector<SheetCurve> CheckSheetCurves(const BenchRun& run);
+
+// The heading of a curve's transient lines, with the run's tolerance.
+std::string SheetTransientHeading(const Tolerances& tolerances);
+// A case's line, e.g. "сцепление −20 000 об/мин/с: +17.8° при 1000 об/мин"
+// or "…: в пределах допуска".
+std::string SheetTransientText(const SheetTransient& transient);
 
 // The note under the tables: what the figures assume and what to do when the
 // mark is off by a constant angle.

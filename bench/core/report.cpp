@@ -25,6 +25,15 @@ std::string Optional(const std::optional<double>& value, int decimals = 1)
     return value ? Decimal(*value, decimals) : "";
 }
 
+// A difference with its sign, "+17.8", "-0.4", and never "-0.0".
+std::string Signed(double value, int decimals = 1)
+{
+    const std::string text = Decimal(value, decimals);
+    if (text.find_first_not_of("-0.") == std::string::npos)
+        return Decimal(0, decimals);
+    return value > 0 ? "+" + text : text;
+}
+
 std::string IndexText(const SpeedRow& row)
 {
     if (row.indexLow < 0)
@@ -72,6 +81,26 @@ constexpr const char* kCsvHeadsRussian[] = {"Характеристика",
                                             "Искра при выходе элемента",
                                             "Потеряно тактов",
                                             "Сбросов сторожевым таймером"};
+
+// The transient blocks' columns, in the same order in both forms; the last
+// two are the jitter case's only.
+constexpr const char* kTransientCsvHeadsC[] = {"case",       "curve",       "band_rpm",          "sparks",  "over_mean",
+                                               "over_worst", "exit_sparks", "advance_deviation", "over_p99"};
+constexpr const char* kTransientCsvHeadsRussian[] = {"Случай",
+                                                     "Характеристика",
+                                                     "Полоса, об/мин",
+                                                     "Искр",
+                                                     "Раньше установившейся кривой в среднем, °",
+                                                     "Раньше установившейся кривой наибольшее, °",
+                                                     "Искр при выходе элемента",
+                                                     "СКО УОЗ, °",
+                                                     "Раньше установившейся кривой, 99-й процентиль, °"};
+
+// The text table of a case: band, sparks, mean and worst over-advance, exit
+// sparks, and for the jitter case the spread and the 99th percentile.
+constexpr std::array<const char*, 7> kTransientHeads = {"об/мин",     "искр",    "среднее", "худшее",
+                                                        "при выходе", "СКО УОЗ", "99 %"};
+constexpr std::array<std::size_t, 7> kTransientWidths = {7, 7, 9, 9, 12, 9, 8};
 
 struct FunctionRow {
     FunctionKind kind;
@@ -131,6 +160,36 @@ std::string CurveTableText(const CurveRun& run, const CurveTargets& targets)
     for (const SpeedRow& row : run.rows)
         text += line(TableCells(row, TargetAt(targets, row.rpm)));
     return text;
+}
+
+std::string TransientTableText(const SweepResult& sweep, const TransientFigures& figures)
+{
+    const TransientCase& c = sweep.cases[figures.caseIndex];
+    const std::size_t columns = c.AtChosenPoints() ? kTransientHeads.size() : kTransientHeads.size() - 2;
+    auto line = [columns](const auto& cells) {
+        std::string text;
+        for (std::size_t i = 0; i < columns; ++i)
+            text += PadLeft(cells[i], kTransientWidths[i]);
+        return text + "\n";
+    };
+    const std::string heading = platform::Format("%s: %s — опережение сверх установившейся кривой, °\n",
+                                                 CurveName(figures.role), c.name.c_str());
+    if (figures.bands.empty())
+        return heading + "Искр нет.\n";
+    std::string text = heading + line(kTransientHeads);
+    for (const TransientBand& band : figures.bands)
+        text += line(std::array<std::string, 7>{std::to_string(band.rpm), std::to_string(band.sparks),
+                                                Signed(band.meanOverAdvance), Signed(band.worstOverAdvance),
+                                                std::to_string(band.exitSparks), Decimal(band.deviation, 2),
+                                                Signed(band.percentile99)});
+    if (c.AtChosenPoints())
+        return text;
+    if (!figures.firstTwoWorst)
+        return text + "Первые два прохода после начала изменения оборотов: искр нет.\n";
+    return text + platform::Format(
+                      "Первые два прохода после начала изменения оборотов (искр: %i): раньше установившейся кривой "
+                      "не больше чем на %s°, при выходе элемента: %i.\n",
+                      figures.firstTwo, Signed(*figures.firstTwoWorst).c_str(), figures.firstTwoAtExit);
 }
 
 std::string FunctionsText(const SweepResult& sweep, const std::array<int, 2>& chosenRpm)
@@ -199,11 +258,30 @@ std::string SweepCsv(const SweepResult& sweep, const RoleTargets& targets, CsvFo
             std::replace(text.begin(), text.end(), '.', ',');
         return text;
     };
-    auto line = [separator](const std::vector<std::string>& cells) {
+    // A field with the separator or a quote in it is quoted, its quotes doubled.
+    auto field = [separator](const std::string& cell) {
+        if (cell.find(separator) == std::string::npos && cell.find('"') == std::string::npos)
+            return cell;
+        std::string quoted = "\"";
+        for (const char c : cell)
+            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        return quoted + "\"";
+    };
+    auto line = [separator, field](const std::vector<std::string>& cells) {
         std::string text;
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            text += (i > 0 ? std::string(1, separator) : std::string()) + cells[i];
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (i > 0)
+                text += separator;
+            text += field(cells[i]);
+        }
         return text + "\n";
+    };
+    auto heads = [russian](const auto& russianHeads, const auto& cHeads) {
+        return russian ? std::vector<std::string>(std::begin(russianHeads), std::end(russianHeads))
+                       : std::vector<std::string>(std::begin(cHeads), std::end(cHeads));
+    };
+    auto curveName = [russian](CurveRole role) -> std::string {
+        return russian ? CurveName(role) : kCsvCurveKeys[static_cast<int>(role)];
     };
     // The mark tells a spreadsheet that the text is UTF-8.
     std::string csv = russian ? "\xEF\xBB\xBF" : "";
@@ -212,8 +290,7 @@ std::string SweepCsv(const SweepResult& sweep, const RoleTargets& targets, CsvFo
             csv += line({name, value});
         csv += "\n";
     }
-    csv += line(russian ? std::vector<std::string>(std::begin(kCsvHeadsRussian), std::end(kCsvHeadsRussian))
-                        : std::vector<std::string>(std::begin(kCsvHeadsC), std::end(kCsvHeadsC)));
+    csv += line(heads(kCsvHeadsRussian, kCsvHeadsC));
     for (const CurveRun& run : sweep.curves) {
         const CurveTargets& curveTargets = targets[static_cast<int>(run.role)];
         for (const SpeedRow& row : run.rows) {
@@ -221,13 +298,32 @@ std::string SweepCsv(const SweepResult& sweep, const RoleTargets& targets, CsvFo
             std::string label = target && target->degrees ? number(target->degrees, 1) : std::string();
             if (russian && target && !target->degrees)
                 label = target->label;  // "нет"
-            csv += line(
-                {russian ? CurveName(run.role) : kCsvCurveKeys[static_cast<int>(run.role)], std::to_string(row.rpm),
-                 std::to_string(row.indexLow), std::to_string(row.indexHigh), label, number(row.advanceMean, 2),
-                 number(row.advanceLow, 2), number(row.advanceHigh, 2), number(ErrorOf(row, target), 2),
-                 number(row.dwellMs, 3), std::to_string(row.passages.size() - static_cast<std::size_t>(row.settle)),
-                 std::to_string(row.withoutSpark), std::to_string(row.extraSparks), std::to_string(row.firedAtExit),
-                 std::to_string(row.lostTicks), std::to_string(row.watchdogResets)});
+            csv += line({curveName(run.role), std::to_string(row.rpm), std::to_string(row.indexLow),
+                         std::to_string(row.indexHigh), label, number(row.advanceMean, 2), number(row.advanceLow, 2),
+                         number(row.advanceHigh, 2), number(ErrorOf(row, target), 2), number(row.dwellMs, 3),
+                         std::to_string(row.passages.size() - static_cast<std::size_t>(row.settle)),
+                         std::to_string(row.withoutSpark), std::to_string(row.extraSparks),
+                         std::to_string(row.firedAtExit), std::to_string(row.lostTicks),
+                         std::to_string(row.watchdogResets)});
+        }
+    }
+    const std::vector<TransientFigures> figures = TransientFiguresOf(sweep);
+    for (std::size_t c = 0; c < sweep.cases.size(); ++c) {
+        const TransientCase& transientCase = sweep.cases[c];
+        csv += '\n';
+        csv += line(heads(kTransientCsvHeadsRussian, kTransientCsvHeadsC));
+        for (const TransientFigures& curve : figures) {
+            if (curve.caseIndex != c)
+                continue;
+            for (const TransientBand& band : curve.bands) {
+                // The spread and its tail say something only where the speed holds.
+                const bool jitter = transientCase.AtChosenPoints();
+                csv += line({transientCase.name, curveName(curve.role), std::to_string(band.rpm),
+                             std::to_string(band.sparks), number(band.meanOverAdvance, 2),
+                             number(band.worstOverAdvance, 2), std::to_string(band.exitSparks),
+                             number(jitter ? std::optional(band.deviation) : std::nullopt, 2),
+                             number(jitter ? std::optional(band.percentile99) : std::nullopt, 2)});
+            }
         }
     }
     return csv;

@@ -1,6 +1,7 @@
 #pragma once
-// The sweep's figures as text: a table per curve for the terminal, the
-// functions' findings, and the whole sweep as CSV.
+// The sweep's figures as text: a table per curve for the terminal, one per
+// transient case and curve, the functions' findings, and the whole sweep as
+// CSV.
 #include <array>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "bench/core/curve_targets.h"
 #include "bench/core/sweep.h"
+#include "bench/core/transient_figures.h"
 
 namespace bench {
 
@@ -29,6 +31,13 @@ std::array<std::string, 6> TableCells(const SpeedRow& row, const TargetPoint* ta
 
 // The table of one curve as text, headed by the curve's name.
 std::string CurveTableText(const CurveRun& run, const CurveTargets& targets);
+
+// The table of one transient case on one curve, headed by both names: per
+// speed band the sparks, the mean and the worst over-advance against the
+// steady curve and the sparks at the element's exit (for the jitter case the
+// spread of the advance and the 99th percentile of the over-advance too);
+// for a ramp, a line on the first two passages after it began.
+std::string TransientTableText(const SweepResult& sweep, const TransientFigures& figures);
 
 // What the additional functions did, with the limit that the wizard chose
 // (chosenRpm[pin - 1], 0 where not known).
@@ -55,7 +64,9 @@ enum class CsvForm { Russian, C };
 // Name and value lines that head the Russian form.
 using CsvFacts = std::vector<std::pair<std::string, std::string>>;
 
-// One line per curve and speed, whatever the locale.
+// One line per curve and speed, whatever the locale; then, for each
+// transient case, an empty line, a head line of its own and a line per
+// curve and speed band. A field that holds the separator is quoted.
 std::string SweepCsv(const SweepResult& sweep, const RoleTargets& targets, CsvForm form = CsvForm::C,
                      const CsvFacts& facts = {});
 

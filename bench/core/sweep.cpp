@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <sched.h>
+
 #include "platform/format.h"
 #include "project/curves/angle_tables.h"
 
@@ -104,14 +106,12 @@ struct RunOutcome {
 };
 
 // One run from power-up: the inputs it is made with, and either the steady
-// sweep's speeds or a transient case (its run number, and the point for a
-// jitter case).
+// sweep's speeds or a transient case and its run number.
 struct RunPlan {
     Controls controls;
     const TransientCase* transient = nullptr;
     std::size_t transientIndex = 0;  // where its passages go in SweepResult::transients
     int run = 0;
-    double pointRpm = 0;
 };
 
 // The runs of a sweep, each from power-up, on several threads at once: no
@@ -126,25 +126,39 @@ public:
     {
     }
 
-    std::vector<RunOutcome> RunAll(int threads, SweepProgress* progress)
+    // The first `steadyRuns` runs, then the others, unless the first ones
+    // found that the chip cannot run the image (then every run would).
+    std::vector<RunOutcome> RunAll(int threads, SweepProgress* progress, std::size_t steadyRuns)
     {
-        const int workers = std::clamp(threads, 1, static_cast<int>(m_runs.size()));
-        {
-            std::vector<std::jthread> pool;
-            for (int i = 0; i < workers; ++i)
-                pool.emplace_back([this] { Work(); });
-            Watch(workers, progress);
-        }
+        RunBatch(0, steadyRuns, threads, progress);
+        const bool runnable = std::all_of(m_outcomes.begin(), m_outcomes.begin() + static_cast<long>(steadyRuns),
+                                          [](const RunOutcome& o) { return o.fault.empty(); });
+        if (runnable && !m_cancelled)
+            RunBatch(steadyRuns, m_runs.size(), threads, progress);
         return std::move(m_outcomes);
     }
 
     bool Cancelled() const { return m_cancelled; }
 
 private:
-    // Takes the runs not yet taken, one at a time.
+    void RunBatch(std::size_t begin, std::size_t end, int threads, SweepProgress* progress)
+    {
+        if (begin >= end)
+            return;
+        m_next = begin;
+        m_end = end;
+        m_finishedWorkers = 0;
+        const int workers = std::clamp(threads, 1, static_cast<int>(end - begin));
+        std::vector<std::jthread> pool;
+        for (int i = 0; i < workers; ++i)
+            pool.emplace_back([this] { Work(); });
+        Watch(workers, progress);
+    }
+
+    // Takes the runs of the batch not yet taken, one at a time.
     void Work()
     {
-        for (std::size_t run; (run = m_next++) < m_runs.size();) {
+        for (std::size_t run; (run = m_next++) < m_end;) {
             try {
                 m_outcomes[run] = m_runs[run].transient ? RunTransient(m_runs[run]) : RunSteady(m_runs[run].controls);
             } catch (const std::exception& e) {
@@ -224,34 +238,37 @@ private:
     // A ramp settles at its first speed, starts at a moment of a passage
     // that each run moves on by a fraction of a passage, and holds at its
     // last speed; each run also meets the firmware's tick at another point.
-    // At a chosen point the engine turns with jitter, the jitter's draws
-    // seeded by the run and the point.
+    // Under jitter the engine turns at each chosen point in turn, settling
+    // before its passages are recorded, the draws seeded by the run and the
+    // point.
     RunOutcome RunTransient(const RunPlan& plan)
     {
         RunOutcome outcome;
         if (m_cancelled)
             return outcome;
         const TransientCase& c = *plan.transient;
-        const int runs = m_settings.transients.runs;
-        const double phase = (plan.run + 0.5) / runs;
-        SpeedRamp ramp = c.ramp;
-        if (c.AtChosenPoints())
-            ramp.fromRpm = ramp.toRpm = plan.pointRpm;
+        const double phase = (plan.run + 0.5) / m_settings.transients.runs;
         const double start = kFirstEntryUs + phase * kPhaseWalkUs;
-        const double period = m_settings.engine.PassageDegrees() / DegreesPerMicrosecond(ramp.fromRpm);
-        ramp.start = start + (kRampSettlePassages + phase) * period;
-        const auto seed = static_cast<std::uint32_t>(plan.run * 7919 + std::lround(plan.pointRpm));
-        RampEngine engine(m_settings.engine, ramp, start, m_settings.sensorDelayUs, c.jitter, seed);
         FirmwareRig rig(m_image, m_facts, m_settings.timerTiming);
         rig.SetControls(plan.controls);
         if (c.AtChosenPoints()) {
-            const int passages = kJitterSettlePassages + m_settings.transients.jitterPassages;
-            for (int i = 0; i < passages; ++i) {
-                PassageRecord record = rig.Run(engine.Next());
-                if (i >= kJitterSettlePassages)
-                    outcome.passages.push_back(std::move(record));
+            double time = start;
+            for (const int rpm : ChosenPoints()) {
+                const SpeedRamp steady{static_cast<double>(rpm), static_cast<double>(rpm), 0, 0};
+                const auto seed = static_cast<std::uint32_t>(plan.run * 7919 + rpm);
+                RampEngine engine(m_settings.engine, steady, time, m_settings.sensorDelayUs, c.jitter, seed);
+                for (int i = 0; i < kJitterSettlePassages + m_settings.transients.jitterPassages; ++i) {
+                    PassageRecord record = rig.Run(engine.Next());
+                    time = record.passage.end;
+                    if (i >= kJitterSettlePassages)
+                        outcome.passages.push_back(std::move(record));
+                }
             }
         } else {
+            SpeedRamp ramp = c.ramp;
+            const double period = m_settings.engine.PassageDegrees() / DegreesPerMicrosecond(ramp.fromRpm);
+            ramp.start = start + (kRampSettlePassages + phase) * period;
+            RampEngine engine(m_settings.engine, ramp, start, m_settings.sensorDelayUs);
             const double holdUntil =
                 ramp.End() + kRampHoldPassages * m_settings.engine.PassageDegrees() / DegreesPerMicrosecond(ramp.toRpm);
             for (;;) {
@@ -268,6 +285,16 @@ private:
         return outcome;
     }
 
+    // The curves' speed points within the sweep's range.
+    std::vector<int> ChosenPoints() const
+    {
+        std::vector<int> points;
+        for (const SpeedPoint& point : g_SpeedPoints)
+            if (point.rpm >= m_settings.fromRpm && point.rpm <= m_settings.toRpm)
+                points.push_back(point.rpm);
+        return points;
+    }
+
     const picsim::ProgramWords& m_image;
     const FirmwareFacts& m_facts;
     SweepSettings m_settings;
@@ -275,6 +302,7 @@ private:
     std::vector<RunPlan> m_runs;
     std::vector<RunOutcome> m_outcomes;
     std::atomic<std::size_t> m_next = 0;
+    std::size_t m_end = 0;  // of the batch being run
     std::atomic<bool> m_cancelled = false;
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -337,6 +365,11 @@ std::optional<double> SparkRpm(const PassageRecord& passage)
 
 int EveryCore()
 {
+    // The cores this process may run on (taskset, a container's share), not
+    // every core of the machine.
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
+        return std::max(1, CPU_COUNT(&cores));
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
@@ -366,20 +399,12 @@ SweepResult RunSweep(const picsim::ProgramWords& image, const FirmwareFacts& fac
         for (const CurveRole role : kCurveRoles) {
             const std::size_t index = result.transients.size();
             result.transients.push_back({role, c, {}});
-            for (int run = 0; run < settings.transients.runs; ++run) {
-                if (!result.cases[c].AtChosenPoints()) {
-                    runs.push_back({ControlsFor(role), &result.cases[c], index, run});
-                    continue;
-                }
-                for (const SpeedPoint& point : g_SpeedPoints)
-                    if (point.rpm >= settings.fromRpm && point.rpm <= settings.toRpm)
-                        runs.push_back(
-                            {ControlsFor(role), &result.cases[c], index, run, static_cast<double>(point.rpm)});
-            }
+            for (int run = 0; run < settings.transients.runs; ++run)
+                runs.push_back({ControlsFor(role), &result.cases[c], index, run});
         }
     }
     Runner runner(image, facts, settings, runs);
-    std::vector<RunOutcome> outcomes = runner.RunAll(threads, progress);
+    std::vector<RunOutcome> outcomes = runner.RunAll(threads, progress, steadyRuns);
 
     for (const RunOutcome& outcome : outcomes) {
         result.instructions += outcome.instructions;

@@ -126,7 +126,7 @@ struct FunctionRun {
 };
 
 // One case on one curve: every run's passages from the last before its ramp
-// on (at the chosen points: each point's recorded passages, point by point).
+// on (at the chosen points: the recorded passages of each point in turn).
 struct TransientRun {
     CurveRole role = CurveRole::Default;
     std::size_t caseIndex = 0;
@@ -159,7 +159,7 @@ public:
     virtual bool Cancelled() const = 0;
 };
 
-// The threads of this machine's cores.
+// The threads of the cores this process may run on.
 int EveryCore();
 
 // Runs the curves, the functions and the transient cases on up to `threads`

@@ -84,7 +84,10 @@ TransientFigures FiguresOf(const TransientRun& transient, const TransientCase& c
     std::map<int, BandSamples> bands;
     for (const std::vector<PassageRecord>& run : transient.runs) {
         int sinceRampBegan = 0;
+        double previousRpm = 0;
         for (const PassageRecord& p : run) {
+            const bool slower = p.passage.rate < 0 || (p.passage.rate == 0 && p.passage.rpm < previousRpm);
+            previousRpm = p.passage.rpm;
             const std::optional<double> rpm = SparkRpm(p), advance = AdvanceOf(p);
             // A ramp's sparks at its end speeds are steady ones.
             if (!rpm || (!c.AtChosenPoints() && (*rpm <= low || *rpm >= high)))
@@ -94,7 +97,7 @@ TransientFigures FiguresOf(const TransientRun& transient, const TransientCase& c
                 continue;
             const bool atExit = p.sparkTicks.front() == p.exitTick;
             const double over = *advance - reference->mean;
-            figures.sparks.push_back({*rpm, *advance, over, p.passage.rate < 0, atExit});
+            figures.sparks.push_back({*rpm, *advance, over, slower, atExit, atExit && reference->timed});
             if (!c.AtChosenPoints() && sinceRampBegan++ < 2) {
                 ++figures.firstTwo;
                 figures.firstTwoAtExit += atExit;

@@ -19,8 +19,11 @@ struct TransientSpark {
     double rpm = 0;
     double advance = 0;
     double overAdvance = 0;  // against the steady mean at that speed
-    bool slowing = false;    // the shaft was losing speed
-    bool atExit = false;     // it fell at the element's exit
+    // The shaft was losing speed: in a ramp that slows, or under jitter a
+    // passage slower than the one before.
+    bool slowing = false;
+    bool atExit = false;                // it fell at the element's exit
+    bool exitWhereSteadyTimes = false;  // and the steady curve times its spark at that speed
 };
 
 struct TransientBand {

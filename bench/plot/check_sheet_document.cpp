@@ -57,6 +57,12 @@ QString Html(const BenchProject& project, const BenchRun& run, const std::tm& da
                         .arg(Escaped(row.label), AdvanceCell(row), dwell);
         }
         html += QStringLiteral("</table>");
+        if (!curve.transients.empty()) {
+            html += QStringLiteral("<p>%1:</p><ul>").arg(Escaped(SheetTransientHeading(run.settings.tolerances)));
+            for (const SheetTransient& transient : curve.transients)
+                html += QStringLiteral("<li>%1</li>").arg(Escaped(SheetTransientText(transient)));
+            html += QStringLiteral("</ul>");
+        }
     }
     html += QStringLiteral("<p>%1</p>").arg(QString::fromUtf8(kSheetNote));
     return html;

@@ -1,9 +1,9 @@
 #pragma once
 // The check sheet for the timing light as a document of A4 pages: the
 // project, for each curve and the SELECT inputs that choose it a table of rpm
-// against the advance the bench saw and the dwell, the plot, and a note on
-// what the figures assume. Printed on a PDF writer for the file, or on a
-// printer.
+// against the advance the bench saw and the dwell and a line per transient
+// case, the plot, and a note on what the figures assume. Printed on a PDF
+// writer for the file, or on a printer.
 #include <QImage>
 #include <QPagedPaintDevice>
 #include <ctime>

@@ -31,11 +31,34 @@ constexpr double kAxisEndRpm = 10500;  // room for the 10000 rpm point and its m
 constexpr int kRpmTick = 1000;
 constexpr int kBandAlpha = 60;
 
+// A transient chart's sparks, in colours that no curve has; translucent, so
+// that where they crowd the cloud darkens.
+constexpr QRgb kSlowingColour = 0xef6c00, kOtherColour = 0x6a1b9a;
+constexpr int kSparkAlpha = 130;
+constexpr qreal kSparkSize = 6;
+
+// The bench's PNG: the sweep's chart, and the cases under it.
+const QSize kSweepSize(1200, 800), kCaseSize(600, 440);
+constexpr int kCasesPerRow = 2;
+
 struct Axes {
     QValueAxis* rpm;
     QValueAxis* advance;
-    QValueAxis* dwell;
+    QValueAxis* dwell;  // none on a transient chart
 };
+
+QValueAxis* RpmAxis(double from, double to)
+{
+    auto* axis = new QValueAxis;
+    axis->setRange(from, to);
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    // A narrow ramp gets a line every band.
+    axis->setTickInterval(to - from <= 4 * kRpmTick ? kTransientBandRpm : kRpmTick);
+    axis->setLabelFormat(QStringLiteral("%i"));
+    axis->setTitleText(QStringLiteral("Частота вращения, об/мин"));
+    return axis;
+}
 
 void Attach(QChart* chart, QAbstractSeries* series, QValueAxis* x, QValueAxis* y, bool inLegend)
 {
@@ -57,37 +80,63 @@ QScatterSeries* Markers(const QString& name, QScatterSeries::MarkerShape shape, 
     return series;
 }
 
-// The range the advance axis must show, widened by every value drawn.
+// The range the advance axis must show, widened by every value drawn
+// between the speeds the chart shows.
 struct Range {
+    double fromRpm = 0, toRpm = kAxisEndRpm;
     double low = 0, high = 10;
-    void Take(double value)
+    void Take(double rpm, double value)
     {
+        if (rpm < fromRpm || rpm > toRpm)
+            return;
         low = std::min(low, value);
         high = std::max(high, value);
     }
 };
 
-// The realised advance of one curve: the band of its passages' spread, the
-// mean line, markers at the nine points, and the passages at the exit.
-void AddRealised(QChart* chart, const Axes& axes, const CurveRun& curve, const CurveTargets& targets, Range& range)
+// A curve's steady realised advance: its mean as a line in the band of its
+// passages' spread; in the legend if named.
+void AddSteady(QChart* chart, const Axes& axes, const CurveRun& curve, const QString& name, qreal width, Range& range)
 {
-    const CurveLook& look = kLooks[static_cast<int>(curve.role)];
-    const QColor colour(look.colour);
+    const QColor colour(kLooks[static_cast<int>(curve.role)].colour);
     auto* mean = new QLineSeries;
-    mean->setName(QString::fromUtf8(look.legend));
-    mean->setPen(QPen(colour, 2.5));
+    mean->setName(name);
+    mean->setPen(QPen(colour, width));
     auto* low = new QLineSeries;
     auto* high = new QLineSeries;
-    auto* atPoints = Markers({}, look.marker, colour, colour.darker(), 10);
-    auto* atExit = Markers({}, QScatterSeries::MarkerShapeRotatedRectangle, Qt::white, colour, 8);
     for (const SpeedRow& row : curve.rows) {
         if (!row.advanceMean)
             continue;
         mean->append(row.rpm, *row.advanceMean);
         low->append(row.rpm, *row.advanceLow);
         high->append(row.rpm, *row.advanceHigh);
-        range.Take(*row.advanceLow);
-        range.Take(*row.advanceHigh);
+        range.Take(row.rpm, *row.advanceLow);
+        range.Take(row.rpm, *row.advanceHigh);
+    }
+    auto* band = new QAreaSeries(high, low);
+    // The band does not own its edges; they go with it.
+    low->setParent(band);
+    high->setParent(band);
+    QColor bandColour = colour;
+    bandColour.setAlpha(kBandAlpha);
+    band->setBrush(bandColour);
+    band->setPen(Qt::NoPen);
+    Attach(chart, band, axes.rpm, axes.advance, false);
+    Attach(chart, mean, axes.rpm, axes.advance, !name.isEmpty());
+}
+
+// The realised advance of one curve: its steady line and spread, markers at
+// the nine points, and the passages at the exit.
+void AddRealised(QChart* chart, const Axes& axes, const CurveRun& curve, const CurveTargets& targets, Range& range)
+{
+    const CurveLook& look = kLooks[static_cast<int>(curve.role)];
+    const QColor colour(look.colour);
+    AddSteady(chart, axes, curve, QString::fromUtf8(look.legend), 2.5, range);
+    auto* atPoints = Markers({}, look.marker, colour, colour.darker(), 10);
+    auto* atExit = Markers({}, QScatterSeries::MarkerShapeRotatedRectangle, Qt::white, colour, 8);
+    for (const SpeedRow& row : curve.rows) {
+        if (!row.advanceMean)
+            continue;
         if (TargetAt(targets, row.rpm))
             atPoints->append(row.rpm, *row.advanceMean);
         double exitSum = 0;
@@ -102,13 +151,6 @@ void AddRealised(QChart* chart, const Axes& axes, const CurveRun& curve, const C
         if (exits > 0)
             atExit->append(row.rpm, exitSum / exits);
     }
-    auto* band = new QAreaSeries(high, low);
-    QColor bandColour = colour;
-    bandColour.setAlpha(kBandAlpha);
-    band->setBrush(bandColour);
-    band->setPen(Qt::NoPen);
-    Attach(chart, band, axes.rpm, axes.advance, false);
-    Attach(chart, mean, axes.rpm, axes.advance, true);
     Attach(chart, atPoints, axes.rpm, axes.advance, false);
     Attach(chart, atExit, axes.rpm, axes.advance, false);
 }
@@ -133,7 +175,7 @@ void AddTargets(QChart* chart, const Axes& axes, CurveRole role, const CurveTarg
         }
         piece->append(target.rpm, *target.degrees);
         markers->append(target.rpm, *target.degrees);
-        range.Take(*target.degrees);
+        range.Take(target.rpm, *target.degrees);
     }
     Attach(chart, markers, axes.rpm, axes.advance, false);
 }
@@ -148,7 +190,7 @@ void AddCompared(QChart* chart, const Axes& axes, const SweepResult& sweep, Rang
         for (const SpeedRow& row : curve.rows)
             if (row.advanceMean) {
                 line->append(row.rpm, *row.advanceMean);
-                range.Take(*row.advanceMean);
+                range.Take(row.rpm, *row.advanceMean);
             }
         Attach(chart, line, axes.rpm, axes.advance, true);
     }
@@ -172,6 +214,101 @@ double AddDwell(QChart* chart, const Axes& axes, const SweepResult& sweep)
     return highest;
 }
 
+// A marker as an image of the size it is drawn at (a scaled one would be
+// scaled again at every point): a circle or a square with its border.
+QImage MarkerImage(bool circle, QColor fill, QColor border)
+{
+    constexpr int kPixels = static_cast<int>(kSparkSize);
+    QImage image(kPixels, kPixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(fill);
+    const QRectF shape(0.5, 0.5, kPixels - 1, kPixels - 1);
+    if (circle)
+        painter.drawEllipse(shape);
+    else
+        painter.drawRect(shape);
+    return image;
+}
+
+// Grid lines every 10 degrees over the range drawn; returns their number.
+int SetAdvanceRange(QValueAxis* advance, const Range& range)
+{
+    const double bottom = std::floor(range.low / 10) * 10, top = std::ceil(range.high / 10) * 10 + 10;
+    const int lines = static_cast<int>((top - bottom) / 10);
+    advance->setRange(bottom, top);
+    advance->setTickCount(lines + 1);
+    advance->setLabelFormat(QStringLiteral("%i"));
+    return lines;
+}
+
+// A difference with its sign, never "+0.0" or "-0.0".
+QString Degrees(double value)
+{
+    QString text = QString::number(value, 'f', 1);
+    if (text == QStringLiteral("-0.0"))
+        text = QStringLiteral("0.0");
+    return (text != QStringLiteral("0.0") && value > 0 ? QStringLiteral("+") : QString()) + text + QStringLiteral("°");
+}
+
+// The curve, the case, and its worst band against the tolerance.
+QString TransientTitle(const BenchRun& run, const TransientFigures& figures)
+{
+    const double tolerance = run.settings.tolerances.transientDegrees;
+    QString worst = QStringLiteral("искр нет");
+    if (const TransientBand* band = figures.WorstBand())
+        worst = QStringLiteral("худшая полоса: %1 при %2 об/мин, %3 допуска %4")
+                    .arg(Degrees(band->meanOverAdvance))
+                    .arg(band->rpm)
+                    .arg(band->meanOverAdvance > tolerance ? QStringLiteral("больше") : QStringLiteral("в пределах"))
+                    .arg(QString::number(tolerance, 'f', 1) + QStringLiteral("°"));
+    return QStringLiteral(
+               "<b>%1</b>: %2<br>%3<br>линия — установившиеся, пунктир — выбранная кривая, "
+               "чёрная — среднее полосы")
+        .arg(QString::fromUtf8(CurveName(figures.role)),
+             QString::fromStdString(run.sweep.cases[figures.caseIndex].name).toHtmlEscaped(), worst);
+}
+
+// The mean advance of each band's sparks, each spark in the band whose
+// centre lies nearest.
+std::vector<double> BandMeans(const TransientFigures& figures)
+{
+    std::vector<double> sums(figures.bands.size()), counts(figures.bands.size());
+    for (const TransientSpark& spark : figures.sparks) {
+        const auto nearest = std::min_element(figures.bands.begin(), figures.bands.end(),
+                                              [&](const TransientBand& a, const TransientBand& b) {
+                                                  return std::abs(a.rpm - spark.rpm) < std::abs(b.rpm - spark.rpm);
+                                              });
+        if (nearest == figures.bands.end())
+            continue;
+        const auto i = static_cast<std::size_t>(nearest - figures.bands.begin());
+        sums[i] += spark.advance;
+        ++counts[i];
+    }
+    for (std::size_t i = 0; i < sums.size(); ++i)
+        sums[i] = counts[i] > 0 ? sums[i] / counts[i] : 0;
+    return sums;
+}
+
+// Lays a chart out at `place`'s size in a scene of its own and paints it
+// there; the chart goes with the scene.
+void Paint(QPainter& painter, QChart* chart, const QRectF& place, double scale)
+{
+    QGraphicsScene scene;
+    scene.addItem(chart);  // the scene owns it now
+    chart->setGeometry(QRectF(QPointF(0, 0), place.size()));
+    scene.render(&painter, QRectF(place.topLeft() * scale, place.size() * scale), QRectF(QPointF(0, 0), place.size()));
+}
+
+QImage WhiteImage(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
 }  // namespace
 
 QChart* BuildSweepChart(const BenchRun& run, const QString& title, const BenchRun* compare)
@@ -183,13 +320,7 @@ QChart* BuildSweepChart(const BenchRun& run, const QString& title, const BenchRu
                     QStringLiteral("<br>линия — среднее, полоса — разброс, пунктир — выбранная кривая"));
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->setMargins(QMargins(8, 8, 16, 8));
-    Axes axes{new QValueAxis, new QValueAxis, new QValueAxis};
-    axes.rpm->setRange(0, kAxisEndRpm);
-    axes.rpm->setTickType(QValueAxis::TicksDynamic);
-    axes.rpm->setTickAnchor(0);
-    axes.rpm->setTickInterval(kRpmTick);
-    axes.rpm->setLabelFormat(QStringLiteral("%i"));
-    axes.rpm->setTitleText(QStringLiteral("Частота вращения, об/мин"));
+    Axes axes{RpmAxis(0, kAxisEndRpm), new QValueAxis, new QValueAxis};
     axes.advance->setTitleText(QStringLiteral("УОЗ, °"));
     axes.dwell->setTitleText(QStringLiteral("Накопление, мс"));
     chart->addAxis(axes.rpm, Qt::AlignBottom);
@@ -213,13 +344,9 @@ QChart* BuildSweepChart(const BenchRun& run, const QString& title, const BenchRu
     }
     const double dwellHigh = AddDwell(chart, axes, run.sweep);
 
-    // Grid lines every 10 degrees; the dwell axis shares them with a whole
-    // number of milliseconds per line.
-    const double bottom = std::floor(range.low / 10) * 10, top = std::ceil(range.high / 10) * 10 + 10;
-    const int lines = static_cast<int>((top - bottom) / 10);
-    axes.advance->setRange(bottom, top);
-    axes.advance->setTickCount(lines + 1);
-    axes.advance->setLabelFormat(QStringLiteral("%i"));
+    // The dwell axis shares the advance's grid lines, with a whole number of
+    // milliseconds per line.
+    const int lines = SetAdvanceRange(axes.advance, range);
     axes.dwell->setRange(0, std::ceil(dwellHigh / lines) * lines);
     axes.dwell->setTickCount(lines + 1);
     axes.dwell->setLabelFormat(QStringLiteral("%i"));
@@ -228,15 +355,109 @@ QChart* BuildSweepChart(const BenchRun& run, const QString& title, const BenchRu
 
 QImage RenderSweepChart(const BenchRun& run, const QString& title, const BenchRun* compare, QSize size, double scale)
 {
-    QGraphicsScene scene;
-    QChart* chart = BuildSweepChart(run, title, compare);
-    scene.addItem(chart);  // the scene owns it now
-    chart->setGeometry(0, 0, size.width(), size.height());
-    QImage image(size * scale, QImage::Format_ARGB32);
-    image.fill(Qt::white);
+    QImage image = WhiteImage(size * scale);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    scene.render(&painter, QRectF(QPointF(0, 0), image.size()), QRectF(QPointF(0, 0), size));
+    Paint(painter, BuildSweepChart(run, title, compare), QRectF(QPointF(0, 0), size), scale);
+    return image;
+}
+
+QChart* BuildTransientChart(const BenchRun& run, const TransientFigures& figures)
+{
+    const TransientCase& c = run.sweep.cases[figures.caseIndex];
+    auto* chart = new QChart;
+    chart->setTitle(TransientTitle(run, figures));
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setMargins(QMargins(4, 4, 12, 4));
+    // A ramp between its end speeds with a band's room on either side; the
+    // jitter case over the sweep's speeds.
+    Range range;
+    if (!c.AtChosenPoints()) {
+        const double low = std::min(c.ramp.fromRpm, c.ramp.toRpm), high = std::max(c.ramp.fromRpm, c.ramp.toRpm);
+        range.fromRpm = std::max(0.0, (std::floor(low / kTransientBandRpm) - 1) * kTransientBandRpm);
+        range.toRpm = (std::ceil(high / kTransientBandRpm) + 1) * kTransientBandRpm;
+    }
+    const Axes axes{RpmAxis(range.fromRpm, range.toRpm), new QValueAxis, nullptr};
+    axes.advance->setTitleText(QStringLiteral("УОЗ, °"));
+    chart->addAxis(axes.rpm, Qt::AlignBottom);
+    chart->addAxis(axes.advance, Qt::AlignLeft);
+
+    const auto steady = std::find_if(run.sweep.curves.begin(), run.sweep.curves.end(),
+                                     [&](const CurveRun& curve) { return curve.role == figures.role; });
+    if (steady != run.sweep.curves.end())
+        AddSteady(chart, axes, *steady, {}, 2, range);
+    AddTargets(chart, axes, figures.role, run.targets[static_cast<int>(figures.role)], range);
+
+    // Thousands of sparks: markers painted on a line that is not drawn, where
+    // a scatter series would make an item of each.
+    auto spark = [](const char* name, bool circle, QRgb rgb) {
+        QColor fill(rgb);
+        fill.setAlpha(kSparkAlpha);
+        auto* series = new QLineSeries;
+        series->setName(QString::fromUtf8(name));
+        QPen hidden{QColor(rgb)};
+        hidden.setStyle(Qt::NoPen);
+        series->setPen(hidden);
+        series->setLightMarker(MarkerImage(circle, fill, QColor(rgb)));
+        series->setMarkerSize(kSparkSize);
+        return series;
+    };
+    QLineSeries* slowing = spark("замедление (●)", true, kSlowingColour);
+    QLineSeries* other = spark(c.AtChosenPoints() ? "без замедления (■)" : "разгон (■)", false, kOtherColour);
+    auto* atExit = Markers(QStringLiteral("при выходе элемента (◇)"), QScatterSeries::MarkerShapeRotatedRectangle,
+                           Qt::transparent, Qt::black, 10);
+    for (const TransientSpark& s : figures.sparks) {
+        (s.slowing ? slowing : other)->append(s.rpm, s.advance);
+        if (s.exitWhereSteadyTimes)
+            atExit->append(s.rpm, s.advance);
+        range.Take(s.rpm, s.advance);
+    }
+    auto* means = new QLineSeries;
+    means->setName(QStringLiteral("среднее полосы"));
+    means->setPen(QPen(Qt::black, 1.5));
+    means->setPointsVisible(true);
+    auto* beyond =
+        Markers(QStringLiteral("больше допуска (★)"), QScatterSeries::MarkerShapeStar, Qt::black, Qt::black, 16);
+    const std::vector<double> bandMeans = BandMeans(figures);
+    for (std::size_t i = 0; i < figures.bands.size(); ++i) {
+        means->append(figures.bands[i].rpm, bandMeans[i]);
+        if (figures.bands[i].meanOverAdvance > run.settings.tolerances.transientDegrees)
+            beyond->append(figures.bands[i].rpm, bandMeans[i]);
+    }
+    // The jitter case's points lie far apart: a line between them would mean nothing.
+    if (c.AtChosenPoints())
+        means->setPen(Qt::NoPen);
+    for (QXYSeries* series : std::initializer_list<QXYSeries*>{other, slowing, atExit, means, beyond})
+        Attach(chart, series, axes.rpm, axes.advance, series->count() > 0 && series != means);
+    SetAdvanceRange(axes.advance, range);
+    return chart;
+}
+
+std::vector<QChart*> BuildTransientCharts(const BenchRun& run, CurveRole role)
+{
+    std::vector<QChart*> charts;
+    for (const TransientFigures& figures : TransientFiguresOf(run.sweep))
+        if (figures.role == role)
+            charts.push_back(BuildTransientChart(run, figures));
+    return charts;
+}
+
+QImage RenderBenchPlot(const BenchRun& run, const QString& title, const BenchRun* compare)
+{
+    // A case without a spark (the chip could not run the image) has nothing to draw.
+    std::vector<TransientFigures> cases = TransientFiguresOf(run.sweep);
+    std::erase_if(cases, [](const TransientFigures& f) { return f.role != CurveRole::Default || f.sparks.empty(); });
+    const auto rows = static_cast<int>((cases.size() + kCasesPerRow - 1) / kCasesPerRow);
+    QImage image = WhiteImage(QSize(kSweepSize.width(), kSweepSize.height() + rows * kCaseSize.height()));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Paint(painter, BuildSweepChart(run, title, compare), QRectF(QPointF(0, 0), kSweepSize), 1);
+    // One chart at a time: each goes with its scene once painted.
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const QPointF at(static_cast<double>(i % kCasesPerRow) * kCaseSize.width(),
+                         kSweepSize.height() + static_cast<double>(i / kCasesPerRow) * kCaseSize.height());
+        Paint(painter, BuildTransientChart(run, cases[i]), QRectF(at, kCaseSize), 1);
+    }
     return image;
 }
 

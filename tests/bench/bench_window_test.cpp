@@ -1,7 +1,8 @@
 // IgnitionBench's window, offscreen: a finished run with its plot, table,
 // findings and exports; the points the engine misses marked; a stopped run
 // that says only that; a project taken only when its run starts; two
-// projects side by side.
+// projects side by side; the engine's and the transient cases' fields and
+// the cases' plots.
 #include <gtest/gtest.h>
 
 #include <QAreaSeries>
@@ -18,6 +19,7 @@
 
 #include "bench/app/bench_dlg.h"
 #include "bench/core/comparison.h"
+#include "bench/core/transient_figures.h"
 #include "bench/plot/sweep_chart.h"
 #include "platform/format.h"
 #include "project/curves/angle_tables.h"
@@ -31,11 +33,15 @@ using namespace project;
 namespace benchtest {
 namespace {
 
+// The steady sweep at `step`, and a few runs of each transient case: enough
+// for the window to show them, short under the sanitizers.
 bench::CommandLine Line(const std::filesystem::path& folder, int step)
 {
     bench::CommandLine line;
     line.folder = folder;
     line.settings.sweep.stepRpm = step;
+    line.settings.sweep.transients.runs = 2;
+    line.settings.sweep.transients.jitterPassages = 8;
     return line;
 }
 
@@ -216,6 +222,114 @@ TEST(BenchWindow, PutsASecondProjectBesideTheFirst)
     }
 }
 
+// The fields beside the cylinders reach the next run: a two-stroke engine
+// sparks twice as often, the transient tolerance and the jitter go to the
+// verdict and to the cases; every note is shown with the findings.
+TEST(BenchWindow, TheEnginesAndTheTransientFieldsReachTheRun)
+{
+    const TempDir dir;
+    MakeProject(dir.path());
+    CBenchDlg dialog(Line(dir.path(), 4700));
+    QSignalSpy finished(&dialog, &CBenchDlg::SweepFinished);
+    dialog.Create();
+    ASSERT_TRUE(finished.wait(120000));
+    EXPECT_EQ(dialog.m_editTransientTolerance->text(), QStringLiteral("4"));
+    EXPECT_TRUE(dialog.m_chartView->chart()->title().contains(QStringLiteral("искра каждые 180°")));
+
+    dialog.m_comboStrokes->setCurrentText(QStringLiteral("2"));
+    dialog.m_editTransientTolerance->setText(QStringLiteral("0,5"));
+    dialog.m_editJitter->setText(QStringLiteral("2"));
+    dialog.OnStart();
+    ASSERT_TRUE(finished.wait(120000));
+    const bench::BenchRun& run = *dialog.Run();
+    EXPECT_EQ(run.settings.sweep.engine, (bench::EngineLayout{2, 4}));
+    EXPECT_EQ(run.settings.tolerances.transientDegrees, 0.5);
+    EXPECT_TRUE(
+        dialog.m_chartView->chart()->title().contains(QStringLiteral("двухтактный, цилиндров: 4, искра каждые 90°")));
+    const bench::Passage& passage = run.sweep.curves.front().rows.front().passages.front().passage;
+    EXPECT_NEAR(passage.DegreesBetween(passage.entry, passage.end), 90, 0.5);  // within the walk over a tick
+    const auto jitter = std::find_if(run.sweep.cases.begin(), run.sweep.cases.end(),
+                                     [](const bench::TransientCase& c) { return c.AtChosenPoints(); });
+    ASSERT_NE(jitter, run.sweep.cases.end());
+    EXPECT_EQ(jitter->jitter, 0.02);
+    // The verdict names its transient tolerance whether it passes or fails.
+    EXPECT_TRUE(Findings(dialog).contains(QStringLiteral("0.5°")));
+    EXPECT_FALSE(Findings(dialog).contains(QStringLiteral("4.0°")));
+    ASSERT_FALSE(run.verdict.notes.empty());
+    EXPECT_EQ(Findings(dialog).count(QStringLiteral("ЗАМЕЧАНИЕ:")), static_cast<int>(run.verdict.notes.size()));
+}
+
+// A field out of its range is refused as the tolerance is, and the window
+// keeps the run it shows.
+TEST(BenchWindow, RefusesATransientFieldOutOfItsRange)
+{
+    const TempDir dir;
+    MakeProject(dir.path());
+    CBenchDlg dialog(Line(dir.path(), 4700));
+    QSignalSpy finished(&dialog, &CBenchDlg::SweepFinished);
+    dialog.Create();
+    ASSERT_TRUE(finished.wait(120000));
+    const bench::BenchRun* shown = dialog.Run();
+    const struct {
+        QLineEdit* CBenchDlg::*field;
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {&CBenchDlg::m_editTolerance, "20,5", "Допуск должен быть от 0 до 20°"},
+        {&CBenchDlg::m_editTransientTolerance, "-1", "Допуск при изменении оборотов должен быть от 0 до 20°"},
+        {&CBenchDlg::m_editTransientTolerance, "четыре", "Допуск при изменении оборотов должен быть от 0 до 20°"},
+        {&CBenchDlg::m_editJitter, "10.5", "Неравномерность должна быть от 0 до 10 %"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        MessageBoxRecorder boxes;
+        QLineEdit* field = dialog.*c.field;
+        const QString before = field->text();
+        field->setText(QString::fromUtf8(c.text));
+        dialog.OnStart();
+        ASSERT_EQ(boxes.calls.size(), 1u);
+        EXPECT_EQ(boxes.calls[0].text, c.says);
+        EXPECT_FALSE(dialog.Running());
+        EXPECT_EQ(dialog.Run(), shown);
+        field->setText(before);
+    }
+}
+
+// The second page plots one case on the table's curve, the worst case first;
+// the exported plot has a chart for every case.
+TEST(BenchWindow, PlotsTheChosenCaseOnTheTablesCurve)
+{
+    const TempDir dir;
+    MakeProject(dir.path());
+    CBenchDlg dialog(Line(dir.path(), 4700));
+    QSignalSpy finished(&dialog, &CBenchDlg::SweepFinished);
+    dialog.Create();
+    ASSERT_TRUE(finished.wait(120000));
+    const bench::BenchRun& run = *dialog.Run();
+    ASSERT_EQ(dialog.m_comboCase->count(), static_cast<int>(run.sweep.cases.size()));
+    double worst = -1e9;
+    for (const bench::TransientFigures& figures : bench::TransientFiguresOf(run.sweep))
+        if (figures.role == bench::CurveRole::Default && figures.WorstBand())
+            worst = std::max(worst, figures.WorstBand()->meanOverAdvance);
+    const auto shown = [&] { return dialog.m_transientView->chart()->title(); };
+    const QString sign = worst > 0 ? QStringLiteral("+") : QString();
+    EXPECT_TRUE(shown().contains(QStringLiteral("худшая полоса: %1%2°").arg(sign).arg(worst, 0, 'f', 1)))
+        << shown().toStdString();
+
+    for (int c = 0; c < dialog.m_comboCase->count(); ++c) {
+        dialog.m_comboCase->setCurrentIndex(c);
+        dialog.m_comboCurve->setCurrentIndex(c % 3);
+        EXPECT_TRUE(shown().contains(dialog.m_comboCase->itemText(c).toHtmlEscaped()));
+        EXPECT_TRUE(shown().contains(QString::fromUtf8(bench::CurveName(static_cast<bench::CurveRole>(c % 3)))));
+    }
+    const std::vector<QChart*> charts = bench::BuildTransientCharts(run, bench::CurveRole::Default);
+    ASSERT_EQ(charts.size(), run.sweep.cases.size());
+    for (std::size_t c = 0; c < charts.size(); ++c) {
+        EXPECT_TRUE(charts[c]->title().contains(QString::fromStdString(run.sweep.cases[c].name).toHtmlEscaped()));
+        delete charts[c];
+    }
+}
+
 // The plot on a run made by hand: a speed whose passages alternate between a
 // timed spark and the exit, and a curve that says "нет" from 8000 rpm.
 TEST(SweepChart, DrawsTheSpreadTheExitPassagesAndTheChosenCurveWithItsGap)
@@ -270,6 +384,47 @@ TEST(SweepChart, DrawsTheSpreadTheExitPassagesAndTheChosenCurveWithItsGap)
     EXPECT_EQ(bands, 1);
     EXPECT_EQ(pieces, 1);
     EXPECT_EQ(exits, 3);  // one mark per speed with a passage at the exit
+}
+
+// A case's plot on figures made by hand: slowing sparks and the others apart,
+// the exits ringed only where the steady curve times its spark, and the band
+// beyond the tolerance starred and named in the title.
+TEST(SweepChart, DrawsACasesSparksBySlowingAndRingsTheExitsThatMatter)
+{
+    bench::BenchRun run;
+    run.targets[0] = bench::TargetsOf(g_PresetAngleIndex[1]);
+    run.sweep.cases = {{"сцепление", {2500, 1000, -20000}}};
+    bench::CurveRun curve{bench::CurveRole::Default, {}};
+    for (const int rpm : {1000, 1500, 2000, 2500}) {
+        bench::SpeedRow row;
+        row.rpm = rpm;
+        row.advanceMean = row.advanceLow = row.advanceHigh = 10;
+        row.firedAtExit = rpm == 2500 ? 10 : 0;  // the steady curve fires at the exit from above 2000
+        curve.rows.push_back(row);
+    }
+    run.sweep.curves.push_back(curve);
+    bench::TransientFigures figures;
+    figures.bands = {{1000, 2, 5.5}, {2000, 3, 1.0}};
+    figures.sparks = {
+        {1100, 16, 6, true, false}, {1200, 15, 5, false, false},      {1900, -7, -17, true, true, true},
+        {2100, 11, 1, true, false}, {2300, -7, 0, true, true, false},  // an exit where the steady curve has one too
+    };
+    std::unique_ptr<QChart> chart(bench::BuildTransientChart(run, figures));
+
+    const auto points = [&](const QString& name) {
+        for (QAbstractSeries* series : chart->series())
+            if (series->name() == name)
+                return qobject_cast<QXYSeries*>(series)->points();
+        return QList<QPointF>();
+    };
+    EXPECT_EQ(points(QStringLiteral("замедление (●)")),
+              (QList<QPointF>{{1100, 16}, {1900, -7}, {2100, 11}, {2300, -7}}));
+    EXPECT_EQ(points(QStringLiteral("разгон (■)")), (QList<QPointF>{{1200, 15}}));
+    EXPECT_EQ(points(QStringLiteral("при выходе элемента (◇)")), (QList<QPointF>{{1900, -7}}));
+    EXPECT_EQ(points(QStringLiteral("больше допуска (★)")), (QList<QPointF>{{1000, 15.5}}));
+    EXPECT_TRUE(chart->title().contains(QStringLiteral("сцепление")));
+    EXPECT_TRUE(chart->title().contains(QStringLiteral("худшая полоса: +5.5° при 1000 об/мин, больше допуска 4.0°")))
+        << chart->title().toStdString();
 }
 
 }  // namespace

@@ -1,18 +1,25 @@
 // IgnitionBench --report as users run it on generated folders: exit codes,
-// the files it writes (both forms of the CSV read back, the plot, the check
-// sheet read back as text), the comparison of two projects, and the folder
-// it writes into treated as outside input (links and pipes in its files' place).
+// the files it writes (both forms of the CSV read back, the transient cases'
+// blocks among them, the plot, the check sheet read back as text), the
+// comparison of two projects, an earlier firmware that fails a slowing case,
+// and the folder it writes into treated as outside input (links and pipes in
+// its files' place).
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 #include <vector>
 
+#include "bench/core/bench_run.h"
+#include "bench/core/command_line.h"
 #include "bench/core/curve_targets.h"
 #include "bench/core/sweep.h"
+#include "bench/core/transient_figures.h"
+#include "platform/format.h"
 #include "project/curves/angle_tables.h"
 #include "project/curves/table_builder.h"
 #include "tests/bench/project_maker.h"
@@ -43,19 +50,59 @@ std::string Quoted(const std::filesystem::path& path)
     return test_support::ShellQuoted(path.string());
 }
 
-// The fields of a CSV line.
+// The fields of a CSV line, a quoted field's quotes undone.
 std::vector<std::string> Fields(const std::string& line, char separator)
 {
-    std::vector<std::string> fields;
-    std::string field;
-    std::istringstream in(line);
-    while (std::getline(in, field, separator))
-        fields.push_back(field);
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"')
+            fields.back() += line[++i];
+        else if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == separator && !quoted)
+            fields.emplace_back();
+        else
+            fields.back() += line[i];
+    }
     return fields;
+}
+
+// A figure in either form's notation, whatever the locale.
+double Number(std::string text)
+{
+    std::replace(text.begin(), text.end(), ',', '.');
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    EXPECT_TRUE(error == std::errc() && end == text.data() + text.size()) << text;
+    return value;
 }
 
 // The facts that head the Russian form, then an empty line and the header.
 constexpr std::size_t kRussianHeadLines = 7 + 1 + 1;
+
+// A transient case's block of the CSV: its head line and its rows' fields.
+struct CsvBlock {
+    std::string head;
+    std::vector<std::vector<std::string>> rows;
+};
+
+// The blocks after the steady rows that follow line `steadyHead`: each one
+// an empty line, a head line and its rows.
+std::vector<CsvBlock> TransientBlocks(const std::vector<std::string>& lines, std::size_t steadyHead, char separator)
+{
+    std::vector<CsvBlock> blocks;
+    for (std::size_t i = steadyHead + 1; i < lines.size(); ++i) {
+        if (lines[i].empty() && i + 1 < lines.size())
+            blocks.push_back({lines[++i], {}});
+        else if (!blocks.empty())
+            blocks.back().rows.push_back(Fields(lines[i], separator));
+    }
+    return blocks;
+}
+
+// Where the tests' earlier projects lie.
+const std::filesystem::path kFixtures = BENCH_FIXTURES;
 
 TEST(BenchReport, PassesOnTheWizardsFolderAndWritesPlotAndTable)
 {
@@ -68,8 +115,12 @@ TEST(BenchReport, PassesOnTheWizardsFolderAndWritesPlotAndTable)
     EXPECT_NE(run.output.find("Отклонение от меток"), std::string::npos);
     const QImage plot(QString::fromStdString((folder / "BENCH.png").string()));
     EXPECT_GE(plot.width(), 800);
+    // A line per curve and speed, then a block per transient case.
     const std::size_t speeds = bench::SweepSpeeds({}).size();
-    EXPECT_EQ(Lines(test_support::ReadWholeFile(folder / "BENCH.csv")).size(), kRussianHeadLines + 3 * speeds);
+    const std::vector<std::string> csv = Lines(test_support::ReadWholeFile(folder / "BENCH.csv"));
+    ASSERT_GT(csv.size(), kRussianHeadLines + 3 * speeds);
+    EXPECT_EQ(csv[kRussianHeadLines + 3 * speeds], "");
+    EXPECT_EQ(TransientBlocks(csv, kRussianHeadLines - 1, ';').size(), bench::TransientCases({}).size());
 }
 
 // Both forms of the CSV, read back: the Russian one opens in a Russian
@@ -99,7 +150,9 @@ TEST(BenchReport, WritesTheCsvInBothFormsUnderItsPrefix)
 
     // Row by row the same figures, in each form's notation.
     int points = 0, none = 0;
-    for (std::size_t i = 1; i < c.size(); ++i) {
+    bench::SweepSettings step;
+    step.stepRpm = 4700;
+    for (std::size_t i = 1; i <= 3 * bench::SweepSpeeds(step).size(); ++i) {
         const std::vector<std::string> plain = Fields(c[i], ',');
         const std::vector<std::string> local = Fields(russian[kRussianHeadLines - 1 + i], ';');
         ASSERT_EQ(plain.size(), local.size()) << c[i];
@@ -119,6 +172,122 @@ TEST(BenchReport, WritesTheCsvInBothFormsUnderItsPrefix)
     }
     EXPECT_EQ(points, 3 * 7);  // the default presets say "нет" at 8000 and 10000 rpm
     EXPECT_EQ(none, 3 * 2);
+}
+
+// The transient blocks of both forms read back into the figures of the run:
+// a block per case, its rows curve by curve and band by band; only the
+// jitter case has the spread and the tail, and a case whose name holds a
+// comma keeps it whole in the C form.
+TEST(BenchCsv, TransientBlocksReadBackAsTheFiguresOfTheRun)
+{
+    const TempDir dir;
+    MakeProject(dir.path());
+    const bench::BenchProject project = LoadMadeProject(dir.path());
+    bench::BenchSettings settings;
+    settings.sweep.stepRpm = 4700;
+    settings.sweep.transients.runs = 2;
+    settings.sweep.transients.jitterPassages = 8;
+    settings.sweep.transients.userRamps = {*bench::ParseRamp("4000-2000@15000")};
+    const bench::BenchRun run = bench::RunBench(project, settings);
+    const std::vector<bench::TransientFigures> figures = bench::TransientFiguresOf(run.sweep);
+    ASSERT_NE(run.sweep.cases.back().name.find(','), std::string::npos);  // the user's ramp
+
+    const struct {
+        bench::CsvForm form;
+        char separator;
+        std::size_t steadyHead;
+        const char* head;
+        std::array<const char*, 3> curves;
+    } forms[] = {
+        {bench::CsvForm::Russian,
+         ';',
+         kRussianHeadLines - 1,
+         "Случай;Характеристика;Полоса, об/мин;Искр;",
+         {"Характеристика по умолчанию", "Характеристика 1", "Характеристика 2"}},
+        {bench::CsvForm::C, ',', 0, "case,curve,band_rpm,sparks,", {"default", "curve1", "curve2"}},
+    };
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.head);
+        const std::vector<std::string> lines =
+            Lines(bench::SweepCsv(run.sweep, run.targets, f.form, bench::RunFacts(project, settings, {})));
+        const std::vector<CsvBlock> blocks = TransientBlocks(lines, f.steadyHead, f.separator);
+        ASSERT_EQ(blocks.size(), run.sweep.cases.size());
+        for (std::size_t c = 0; c < blocks.size(); ++c) {
+            const bench::TransientCase& transient = run.sweep.cases[c];
+            EXPECT_EQ(blocks[c].head.rfind(f.head, 0), 0u) << blocks[c].head;
+            std::size_t r = 0;
+            for (const bench::TransientFigures& curve : figures) {
+                if (curve.caseIndex != c)
+                    continue;
+                for (const bench::TransientBand& band : curve.bands) {
+                    ASSERT_LT(r, blocks[c].rows.size()) << transient.name;
+                    const std::vector<std::string>& row = blocks[c].rows[r++];
+                    ASSERT_EQ(row.size(), 9u);
+                    EXPECT_EQ(row[0], transient.name);
+                    EXPECT_EQ(row[1], f.curves[static_cast<int>(curve.role)]);
+                    EXPECT_EQ(row[2], std::to_string(band.rpm));
+                    EXPECT_EQ(row[3], std::to_string(band.sparks));
+                    EXPECT_NEAR(Number(row[4]), band.meanOverAdvance, 0.005);
+                    EXPECT_NEAR(Number(row[5]), band.worstOverAdvance, 0.005);
+                    EXPECT_EQ(row[6], std::to_string(band.exitSparks));
+                    if (transient.AtChosenPoints()) {
+                        EXPECT_NEAR(Number(row[7]), band.deviation, 0.005);
+                        EXPECT_NEAR(Number(row[8]), band.percentile99, 0.005);
+                    } else {
+                        EXPECT_EQ(row[7] + row[8], "");
+                    }
+                }
+            }
+            EXPECT_EQ(r, blocks[c].rows.size()) << transient.name;
+            EXPECT_GT(r, 0u) << transient.name;
+        }
+    }
+}
+
+// A project of the version before the firmware predicted a slowing shaft:
+// its sparks come early while the shaft slows, so the report fails, and the
+// worst band of its CSV is the one the verdict names, in the case's table
+// above it, and on the check sheet.
+TEST(BenchReport, AnEarlierFirmwareFailsOnASlowingCaseAndNamesItsWorstBand)
+{
+    const TempDir dir;
+    const std::filesystem::path folder = dir.path() / "IGN_0001", sheet = dir.path() / "sheet.pdf";
+    std::filesystem::copy(kFixtures / "measured_count", folder);
+    const test_support::CommandRun run =
+        Bench("--report " + Quoted(folder) + " --step 4700 --csv-c --sheet " + Quoted(sheet));
+    ASSERT_EQ(run.status, 1) << run.output;
+
+    const std::vector<CsvBlock> blocks =
+        TransientBlocks(Lines(test_support::ReadWholeFile(folder / "BENCH.csv")), 0, ',');
+    const std::vector<std::string>* worst = nullptr;
+    for (const CsvBlock& block : blocks)
+        for (const std::vector<std::string>& row : block.rows)
+            if (!worst || Number(row[4]) > Number((*worst)[4]))
+                worst = &row;
+    ASSERT_TRUE(worst);
+    const std::string& name = (*worst)[0];
+    const std::vector<bench::TransientCase> cases = bench::TransientCases({});
+    const auto transient = std::find_if(cases.begin(), cases.end(), [&](const auto& c) { return c.name == name; });
+    ASSERT_NE(transient, cases.end()) << name;
+    EXPECT_LT(transient->ramp.rateRpmPerS, 0) << name;
+
+    constexpr const char* kCurveKeys[] = {"default", "curve1", "curve2"};
+    const auto key = std::find(std::begin(kCurveKeys), std::end(kCurveKeys), (*worst)[1]);
+    ASSERT_NE(key, std::end(kCurveKeys));
+    const std::string curve = bench::CurveName(static_cast<bench::CurveRole>(key - std::begin(kCurveKeys)));
+    const std::string finding = platform::Format("ОШИБКА: %s: %s, %.0f°: ", curve.c_str(), name.c_str(),
+                                                 bench::EngineLayout{}.PassageDegrees());
+    const std::vector<std::string> lines = Lines(run.output);
+    const auto line =
+        std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(finding, 0) == 0; });
+    ASSERT_NE(line, lines.end()) << finding << "\n" << run.output;
+    EXPECT_NE(line->find(" при " + (*worst)[2] + " об/мин — "), std::string::npos) << *line;
+    EXPECT_NE(run.output.find(curve + ": " + name + " — опережение сверх установившейся кривой"), std::string::npos);
+
+    const test_support::CommandRun text = test_support::RunShellCommand("pdftotext -layout " + Quoted(sheet) + " -");
+    ASSERT_EQ(text.status, 0) << text.output;
+    EXPECT_NE(text.output.find(name + ": +"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find(": в пределах допуска"), std::string::npos) << text.output;
 }
 
 TEST(BenchReport, OneWrongTableEntryFailsNamingTheSpeed)
@@ -236,6 +405,9 @@ TEST(BenchReport, WritesTheCheckSheetWithEachCurvesTable)
         EXPECT_GE(found, 3) << rpm;
     }
     EXPECT_NE(text.output.find("при выходе"), std::string::npos);
+    // A line per transient case under each curve's table.
+    for (const bench::TransientCase& c : bench::TransientCases({}))
+        EXPECT_NE(text.output.find(c.name + ": в пределах допуска"), std::string::npos) << c.name;
 }
 
 // The report's own files are written inside the folder and never through

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QPixmap>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -67,7 +68,6 @@ void RenderWizard(const QDir& out)
         frame->CurrentPage()->OnWizardNext();
     }
 }
-
 
 // The message the wizard shows when no assembler lies beside it: the longest
 // message either program shows, in the lines its author broke it into.
@@ -133,9 +133,9 @@ void WaitForTheRun(CBenchDlg& dialog)
 }
 
 // The bench in a work folder of its own with the default project IGN_0001
-// and IGN_0002 (another default curve): the window after its run, the plot
-// it saves, the plot with IGN_0002 beside it, and the first page of
-// IGN_0001's check sheet.
+// and IGN_0002 (another default curve): the window after its run, on the
+// steady sweep and on the worst transient case, the plot it saves, the plot
+// with IGN_0002 beside it, and the first page of IGN_0001's check sheet.
 void RenderBench(const QDir& out)
 {
     QTemporaryDir work;
@@ -152,6 +152,9 @@ void RenderBench(const QDir& out)
     dialog.show();
     WaitForTheRun(dialog);
     Save(&dialog, out, QStringLiteral("bench_window.png"));
+    dialog.m_plotTabs->setCurrentIndex(1);
+    Save(&dialog, out, QStringLiteral("bench_window_transient.png"));
+    dialog.m_plotTabs->setCurrentIndex(0);
     const auto plot = [&dialog](const QString& name) { return dialog.SavePlot(name); };
     SaveAs(out, QStringLiteral("bench_plot.png"), plot);
     dialog.OpenCompare("IGN_0002");
@@ -175,7 +178,8 @@ int main(int argc, char* argv[])
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
     QDir().mkpath(out.path());
     const std::map<QString, std::function<void()>> renderers = {
-        {QStringLiteral("Flintara"), [&out] {
+        {QStringLiteral("Flintara"),
+         [&out] {
              RenderWizard(out);
              RenderMessageBox(out);
          }},
