@@ -461,6 +461,16 @@ QImage RenderBenchPlot(const BenchRun& run, const QString& title, const BenchRun
     return image;
 }
 
+QImage RenderSideBySide(const std::vector<QChart*>& charts, QSize size)
+{
+    QImage image = WhiteImage(QSize(size.width() * static_cast<int>(charts.size()), size.height()));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (std::size_t i = 0; i < charts.size(); ++i)
+        Paint(painter, charts[i], QRectF(QPointF(static_cast<double>(i) * size.width(), 0), size), 1);
+    return image;
+}
+
 void SweepChartView::mouseMoveEvent(QMouseEvent* event)
 {
     QChartView::mouseMoveEvent(event);

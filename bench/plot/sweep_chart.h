@@ -46,6 +46,9 @@ std::vector<QChart*> BuildTransientCharts(const BenchRun& run, CurveRole role);
 // two to a row.
 QImage RenderBenchPlot(const BenchRun& run, const QString& title, const BenchRun* compare = nullptr);
 
+// Charts side by side at `size` each, in one image; it takes them over.
+QImage RenderSideBySide(const std::vector<QChart*>& charts, QSize size);
+
 // A chart view that reports the speed and advance under the mouse.
 class SweepChartView : public QChartView {
     Q_OBJECT

@@ -17,12 +17,14 @@
 
 #include "bench/app/bench_dlg.h"
 #include "bench/plot/check_sheet_document.h"
+#include "bench/plot/sweep_chart.h"
 #include "calculator/app/calc_app.h"
 #include "calculator/app/curve_wizard_dlg.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/translations.h"
 #include "project/curves/angle_tables.h"
 #include "project/curves/table_builder.h"
+#include "project/source/project_reader.h"
 #include "wizard/app/curve_file_dialog.h"
 #include "wizard/app/master_app.h"
 #include "wizard/app/master_dlg.h"
@@ -125,6 +127,39 @@ void MakeProject(int defaultCurvePreset)
         throw std::runtime_error(made.error());
 }
 
+// A clutch let in on a twin, on the default curve of the project that the
+// wizard's version before the prediction wrote (a test fixture of that
+// version) and on the one the wizard writes now for the same choices, side
+// by side; in the current directory, as IGN_0003.
+void RenderClutch(const QDir& out)
+{
+    const ProjectReading earlier = ReadProjectSource(EARLIER_PROJECT);
+    if (!earlier)
+        throw std::runtime_error(earlier.error());
+    ProjectChoices choices = earlier->choices;
+    for (CurveState* curve : {&choices.curveDefault, &choices.curve1, &choices.curve2})
+        curve->m_strTable = BuildTableText(curve->m_nAngleIndex);
+    QuietShell shell;
+    const platform::Expected<void> made = GenerateProject(
+        shell, choices.settings, {&choices.curveDefault, &choices.curve1, &choices.curve2}, kRenderDate);
+    if (!made)
+        throw std::runtime_error(made.error());
+    bench::BenchSettings settings;
+    settings.sweep.engine = {4, 2};
+    std::vector<QChart*> charts;
+    for (const char* folder : {EARLIER_PROJECT, "IGN_0003"}) {
+        const platform::Expected<bench::BenchProject> project = bench::LoadProject(folder);
+        if (!project)
+            throw std::runtime_error(project.error());
+        const bench::BenchRun run = bench::RunBench(*project, settings);
+        for (const bench::TransientFigures& figures : bench::TransientFiguresOf(run.sweep))
+            if (figures.role == bench::CurveRole::Default && figures.caseIndex == 0)
+                charts.push_back(bench::BuildTransientChart(run, figures));
+    }
+    const QImage image = bench::RenderSideBySide(charts, QSize(640, 460));
+    SaveAs(out, QStringLiteral("bench_clutch.png"), [&](const QString& name) { return image.save(name); });
+}
+
 void WaitForTheRun(CBenchDlg& dialog)
 {
     QEventLoop loop;
@@ -165,6 +200,7 @@ void RenderBench(const QDir& out)
     SaveAs(out, QStringLiteral("check_sheet.png"), [&](const QString& name) {
         return bench::CheckSheetFirstPage(*project, *dialog.Run(), kRenderDate).save(name);
     });
+    RenderClutch(out);
     QDir::setCurrent(previous);
 }
 
