@@ -1,6 +1,7 @@
 #include "platform/output_file.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -80,6 +81,33 @@ Expected<void> ReplaceFileIn(const Folder& folder, const std::string& name, std:
         return Unexpected("не удалось заменить «" + name + "» в папке " + folder.Path());
     }
     return {};
+}
+
+Expected<void> ReplaceFile(const std::string& path, std::string_view bytes)
+{
+    const std::filesystem::path target(path);
+    const std::string name = target.filename().string();
+    if (name.empty() || name == "." || name == "..")
+        return Unexpected("«" + path + "» — не имя файла");
+    const std::string parent = target.has_parent_path() ? target.parent_path().string() : std::string(".");
+    const Folder folder = Folder::Hold(parent);
+    if (!folder.IsHeld())
+        return Unexpected("папка " + parent + " не открывается для записи «" + name + "»");
+    return ReplaceFileIn(folder, name, bytes);
+}
+
+std::optional<std::string> LinkTarget(const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)))
+        return std::nullopt;
+    const std::filesystem::path link(path);
+    std::filesystem::path to = std::filesystem::read_symlink(link, error);
+    if (error)
+        return std::nullopt;
+    if (to.is_relative())
+        to = link.parent_path() / to;
+    return std::filesystem::weakly_canonical(std::filesystem::absolute(to, error), error).string();
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // A file created (or truncated) and written byte for byte, with every failure
 // reported: opening, each write and the final close, which is where a full disk
 // or a lost network share often shows up.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,15 @@ class Folder;
 // changing nothing, a name taken by anything other than a regular file (a
 // link, a pipe, a folder). The message names the file, in Russian.
 Expected<void> ReplaceFileIn(const Folder& folder, const std::string& name, std::string_view bytes);
+
+// The same for a path: the folder it names is held (a link standing for the
+// folder is not followed either), and the file is replaced inside it. The
+// one way every program here writes a file the user named.
+Expected<void> ReplaceFile(const std::string& path, std::string_view bytes);
+
+// Where a link at `path` leads, as an absolute path (the folders on the way
+// resolved); nothing when no link stands there.
+std::optional<std::string> LinkTarget(const std::string& path);
 
 class OutputFile {
 public:

@@ -94,6 +94,43 @@ TEST(OutputFile, CreatesOnlyANewFileInsideAHeldFolder)
     EXPECT_EQ(ReadWholeFile(dir / "project/IGNITION.ASM"), "source");
 }
 
+// A file the user named is written beside its name and renamed over it: an
+// old file is replaced, while a link, a named pipe, a device or a folder at the
+// name is refused and left as it is, without following the link or waiting on
+// the pipe; LinkTarget says where a link leads.
+TEST(ReplaceFile, ReplacesOnlyARegularFileAndNeverWritesThroughWhatStandsAtItsName)
+{
+    const TempDir dirHeld, elsewhereHeld;
+    const fs::path dir = dirHeld.path(), elsewhere = elsewhereHeld.path();
+    std::ofstream(dir / "old.pdf") << "old";
+    std::ofstream(elsewhere / "victim.txt") << "kept";
+    fs::create_symlink(elsewhere / "victim.txt", dir / "link.pdf");
+    fs::create_directory(dir / "folder.pdf");
+    ASSERT_EQ(::mkfifo((dir / "pipe.pdf").c_str(), 0600), 0);
+    fs::create_directory(dir / "sub");
+    fs::create_symlink(dir / "sub", dir / "linked");
+
+    ASSERT_TRUE(platform::ReplaceFile((dir / "old.pdf").string(), "new"));
+    EXPECT_EQ(ReadWholeFile(dir / "old.pdf"), "new");
+    ASSERT_TRUE(platform::ReplaceFile((dir / "fresh.pdf").string(), "fresh"));
+    EXPECT_EQ(ReadWholeFile(dir / "fresh.pdf"), "fresh");
+    for (const fs::path& refused : {dir / "link.pdf", dir / "folder.pdf", dir / "pipe.pdf", fs::path("/dev/null"),
+                                    dir / "linked" / "in.pdf", dir / "absent" / "in.pdf"}) {
+        SCOPED_TRACE(refused.string());
+        const platform::Expected<void> written = platform::ReplaceFile(refused.string(), "lost");
+        ASSERT_FALSE(written);
+        EXPECT_FALSE(written.error().empty());
+    }
+    EXPECT_EQ(ReadWholeFile(elsewhere / "victim.txt"), "kept");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.pdf"));
+    EXPECT_FALSE(fs::exists(dir / "sub" / "in.pdf"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 7);  // no part file left
+
+    EXPECT_EQ(platform::LinkTarget((dir / "link.pdf").string()), fs::canonical(elsewhere / "victim.txt").string());
+    EXPECT_FALSE(platform::LinkTarget((dir / "old.pdf").string()));
+    EXPECT_FALSE(platform::LinkTarget((dir / "nothing.pdf").string()));
+}
+
 TEST(Folder, HoldsOnlyAFolderAndKeepsWorkingInItWhenItsNameIsTakenOver)
 {
     TempDir dir, elsewhere;
