@@ -208,30 +208,4 @@ void LocalShell::OpenFolder(const std::string& path)
         Spawn({opener, path}, -1, -1, m_children);
 }
 
-std::optional<std::string> OutputOfProgram(const std::vector<std::string>& argv)
-{
-    std::vector<std::string> command = argv;
-    command.front() = FindOnPath(argv.front());
-    int ends[2];
-    if (command.front().empty() || ::pipe2(ends, O_CLOEXEC) != 0)
-        return std::nullopt;
-    std::vector<pid_t> children;
-    const std::optional<pid_t> pid = Spawn(command, ends[1], -1, children);
-    ::close(ends[1]);
-    std::string output;
-    char buffer[8192];
-    for (ssize_t n; pid && ((n = ::read(ends[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR));)
-        if (n > 0)
-            output.append(buffer, static_cast<std::size_t>(n));
-    ::close(ends[0]);
-    if (!pid)
-        return std::nullopt;
-    int status = 0;
-    while (::waitpid(*pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return output;
-}
-
 }  // namespace platform

@@ -59,11 +59,6 @@ public:
     virtual void OpenFolder(const std::string& path) = 0;
 };
 
-// Runs a program found on PATH with its arguments (argv[0] is its name), with
-// no input and its error output discarded, and waits for it to end. What it
-// printed, when it ended with status 0; nothing when it is not installed or
-// failed.
-std::optional<std::string> OutputOfProgram(const std::vector<std::string>& argv);
 
 // The real services of this machine. Programs it started and that ended are
 // collected as it goes, so that none stays behind as a zombie while it runs.

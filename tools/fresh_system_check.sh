@@ -55,7 +55,11 @@ twin=$state/dependencies-only
 log=$state/log
 display=:77
 failures=0
+# The process groups started in the background, each by its leader's pid.
 pids=()
+# Empty, or what replaces the subshell that runs a function in the background
+# with the function's command (see in_background).
+run=()
 
 ok() { echo "ok: $*"; }
 fail() {
@@ -65,8 +69,8 @@ fail() {
 in_system() {
   local system=$1
   shift
-  chroot "$system" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive \
-    DISPLAY="$display" "$@"
+  "${run[@]}" chroot "$system" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+    DEBIAN_FRONTEND=noninteractive DISPLAY="$display" "$@"
 }
 in_root() { in_system "$root" "$@"; }
 mount_into() {
@@ -83,15 +87,47 @@ nothing_mounted_in() { ! grep -qF " $1/" /proc/self/mounts; }
 as_user() {
   local user=$1
   shift
-  chroot --userspec="$user:$user" "$root" env -i HOME="/home/$user" USER="$user" LANG=C.UTF-8 \
+  "${run[@]}" chroot --userspec="$user:$user" "$root" env -i HOME="/home/$user" USER="$user" LANG=C.UTF-8 \
     PATH=/usr/local/bin:/usr/bin:/bin DISPLAY="$display" "$@"
+}
+# Runs one of the functions above in the background, in a session and process
+# group of its own, and notes its pid in `pids`. bash runs a function in the
+# background in a subshell, whose pid is not the program's: killing it would
+# leave the program running. Here the function's command replaces the
+# subshell, and setsid (the subshell leads no group, so it need not fork)
+# makes that pid the group's, so that stop_group ends all the program started.
+in_background() {
+  (
+    run=(exec setsid)
+    "$@"
+  ) &
+  pids+=("$!")
+}
+# Whether a process is there and not yet a zombie.
+running() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [[ ${stat%% *} != Z ]]
+}
+# Ends a group that in_background started: asked first, then killed with all
+# that is left in it; its leader is collected.
+stop_group() {
+  local pid=$1 _
+  kill -TERM -- "-$pid" 2>/dev/null || true
+  for _ in $(seq 50); do
+    running "$pid" || break
+    sleep 0.1
+  done
+  kill -KILL -- "-$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
 }
 finish() {
   local pid
   for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
+    stop_group "$pid"
   done
-  wait 2>/dev/null || true
+  pids=()
   local system
   for system in "$root" "$twin"; do
     unmount_from "$system"
@@ -155,14 +191,12 @@ entry=$(grep -l '^Name\[ru\]=Мастер программы зажигания$
 command=$(sed -n 's/^Exec=//p' "$entry" 2>/dev/null || true)
 [[ -n $command ]] && ok "menu entry ${entry#"$root"} starts: $command" || fail "no menu entry for the wizard"
 
-in_root Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -ac >>"$log" 2>&1 &
-pids+=($!)
+in_background in_root Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -ac >>"$log" 2>&1
 sleep 2
 
 # Started the way a menu starts it: in the home folder, without a terminal.
 # Its process becomes Flintara, so windows are looked for by its pid.
-as_user tester sh -c 'cd && exec "$0"' "$command" </dev/null >"$state/wizard.out" 2>&1 &
-pids+=($!)
+in_background as_user tester sh -c 'cd && exec "$0"' "$command" </dev/null >"$state/wizard.out" 2>&1
 if window=$(in_root timeout 30 xdotool search --sync --onlyvisible --pid "${pids[-1]}" \
   --name 'Мастер программы зажигания' 2>>"$log" | head -1) &&
   [[ -n $window ]]; then
@@ -198,8 +232,7 @@ if [[ -n ${window:-} ]]; then
 fi
 
 # A home folder the user cannot write: a message window, nothing made.
-as_user locked sh -c 'cd && exec "$0"' "$command" </dev/null >"$state/locked.out" 2>&1 &
-pids+=($!)
+in_background as_user locked sh -c 'cd && exec "$0"' "$command" </dev/null >"$state/locked.out" 2>&1
 if box=$(in_root timeout 30 xdotool search --sync --onlyvisible --pid "${pids[-1]}" --name 'Ошибка' 2>>"$log" |
   head -1) && [[ -n $box ]]; then
   ok "unwritable home: the launcher showed the window \"$(in_root xdotool getwindowname "$box")\" and printed: $(tr '\n' ' ' <"$state/locked.out")"
@@ -207,9 +240,12 @@ else
   fail "unwritable home: no message window; output: $(cat "$state/locked.out")"
 fi
 [[ ! -e $root/home/locked/Ignition ]] && ok "unwritable home: nothing made" || fail "unwritable home: Ignition made"
+# The wizard and the message window go before the package does; the display
+# stays till the end.
 for pid in "${pids[@]:1}"; do
-  kill "$pid" 2>/dev/null || true
+  stop_group "$pid"
 done
+pids=("${pids[0]}")
 
 echo "Purging $package."
 in_root apt-get purge -y "$package" </dev/null >>"$log" 2>&1

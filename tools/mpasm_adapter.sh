@@ -5,9 +5,9 @@
 #
 #   MPASM.EXE /e- /l- /q+ .\IGN_nnnn\ignition
 #
-# and assembles IGN_nnnn/IGNITION.ASM (the name is matched whatever its case)
-# into IGNITION.HEX and IGNITION.COD in the same folder. The processor comes
-# from the source's LIST line, as with the Windows assembler.
+# and assembles IGN_nnnn/IGNITION.ASM (the name is matched whatever the case of
+# its ASCII letters) into IGNITION.HEX and IGNITION.COD in the same folder. The
+# processor comes from the source's LIST line, as with the Windows assembler.
 #
 # gpasm differs in ways this script evens out: it writes lower-case extensions
 # (.hex, .cod), so the outputs are renamed; it always writes a listing, which
@@ -31,6 +31,10 @@
 # image that is empty or does not end with the end-of-file record is removed,
 # never passed on as IGNITION.HEX.
 set -uo pipefail
+# Names are matched and upper-cased in ASCII alone, the same in every locale:
+# in Turkish i and I are no pair, and a Cyrillic name keeps its letters as they
+# are. gpasm, too, then runs the same in every locale.
+export LC_ALL=C
 
 program=$(basename "$0")
 
@@ -45,28 +49,30 @@ name='[^\\/:*?"<>|[:cntrl:]]+'
 [[ $4 =~ ^(\.?\\)?($name\\)*$name$ ]] || fail "not one Windows-style path: $usage" 2
 command -v gpasm >/dev/null || fail "gpasm not found; install gputils (apt-get install gputils)" 127
 
-# The entry of a folder whose name equals the given one, ignoring case; an
-# exact match wins. File names are case-sensitive here, unlike on Windows.
-entry_ignoring_case() {
-  local folder=$1 name=$2 entry
-  if [[ -e $folder/$name ]]; then
-    printf '%s\n' "$folder/$name"
-    return 0
-  fi
+# Sets `entry` to the entry of a folder whose name equals the given one,
+# ignoring case; an exact match wins. File names are case-sensitive here,
+# unlike on Windows, so of other spellings there must be only one: picking one
+# would be a guess.
+find_entry() {
+  local folder=$1 name=$2 candidate listed
+  local -a spellings=()
+  entry=$folder/$name
+  [[ -e $entry || -L $entry ]] && return 0
   shopt -s nocasematch
-  for entry in "$folder"/* "$folder"/.[!.]*; do
-    if [[ ${entry##*/} == "$name" ]]; then
-      shopt -u nocasematch
-      printf '%s\n' "$entry"
-      return 0
-    fi
+  for candidate in "$folder"/* "$folder"/.[!.]*; do
+    [[ ${candidate##*/} == "$name" ]] && spellings+=("$candidate")
   done
   shopt -u nocasematch
-  return 1
+  ((${#spellings[@]} == 0)) && fail "no source file $argument (looked for $given)"
+  entry=${spellings[0]}
+  ((${#spellings[@]} == 1)) && return 0
+  listed=$(printf '%s, ' "${spellings[@]:0:${#spellings[@]}-1}")
+  fail "${listed%, } and ${spellings[-1]} spell $name alike; rename all but one of them"
 }
 
 # .\IGN_0001\ignition -> ./IGN_0001/ignition, then each part found whatever its
 # case. The extension may be left out, as the wizard does; it is .asm then.
+argument=$4
 given=${4//\\//}
 shopt -s nocasematch
 [[ $given == *.asm ]] || given+=.asm
@@ -78,14 +84,16 @@ if [[ -n ${IGN_FOLDER_FD-} ]]; then
   folder=$(dirname "$given")
   cd "$held" || fail "cannot enter $folder"
   exec {IGN_FOLDER_FD}<&-
-  path=$(entry_ignoring_case . "${given##*/}") || fail "no source file $4 (looked for $given)"
+  find_entry . "${given##*/}"
+  path=$entry
   [[ -f $path ]] || fail "no source file $4 (looked for $given)"
 else
   [[ $given == /* ]] && path=/ || path=.
   IFS=/ read -r -a parts <<<"$given"
   for part in "${parts[@]}"; do
     [[ -z $part || $part == . ]] && continue
-    path=$(entry_ignoring_case "$path" "$part") || fail "no source file $4 (looked for $given)"
+    find_entry "$path" "$part"
+    path=$entry
   done
   [[ -f $path ]] || fail "no source file $4 (looked for $given)"
   folder=$(dirname "$path")
@@ -95,9 +103,11 @@ source=$(basename "$path")
 stem=${source%.*}
 stem=${stem^^}
 
-# An output name taken by a folder, a link or anything else but a regular
-# file is left alone: the output would otherwise land inside or behind it.
-for output in "$stem.HEX" "$stem.COD"; do
+# A name it writes or removes (gpasm's own lower-case ones and its listing
+# too) taken by a folder, a link or anything else but a regular file is left
+# alone: the output would otherwise land inside or behind it, or gpasm fail
+# over it with the blame on the source.
+for output in "$stem.HEX" "$stem.COD" "$stem.hex" "$stem.cod" "$stem.lst"; do
   [[ -L $output || ( -e $output && ! -f $output ) ]] &&
     fail "$folder/$output exists and is not a regular file; remove it first"
 done

@@ -1,7 +1,7 @@
 #include "bench/core/firmware_facts.h"
 
 #include <algorithm>
-#include <cctype>
+#include <locale>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -9,23 +9,29 @@
 namespace bench {
 namespace {
 
+// The assembler's keywords are ASCII; folding in the C locale would follow the
+// user's (in Turkish, 'I' is not the capital of 'i').
 std::string Lower(std::string_view text)
 {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
     return out;
 }
 
-// The words of each line, comments removed.
+// The words of each line, comments removed, split at ASCII blanks whatever
+// the program's global locale.
 std::vector<std::vector<std::string>> Lines(std::string_view source)
 {
     std::vector<std::vector<std::string>> lines;
     std::istringstream in{std::string(source)};
+    in.imbue(std::locale::classic());
     std::string line;
     while (std::getline(in, line)) {
         line = line.substr(0, line.find(';'));
         std::replace(line.begin(), line.end(), ',', ' ');
         std::istringstream words(line);
+        words.imbue(std::locale::classic());
         std::vector<std::string> tokens;
         for (std::string word; words >> word;)
             tokens.push_back(word);
@@ -68,8 +74,7 @@ std::optional<int> AssemblerNumber(std::string_view text)
         return std::nullopt;
     int value = 0;
     for (const char c : digits) {
-        const int digit =
-            std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c >= 'a' && c <= 'f' ? c - 'a' + 10 : 99);
+        const int digit = c >= '0' && c <= '9' ? c - '0' : (c >= 'a' && c <= 'f' ? c - 'a' + 10 : 99);
         if (digit >= base)
             return std::nullopt;
         value = value * base + digit;

@@ -31,6 +31,8 @@ struct FirmwareFacts {
     std::array<FunctionLine, 2> functions;  // FUNC1, FUNC2
     std::uint16_t lastSectorCntAddress = 0;
     std::uint16_t sparkTimeAddress = 0;
+
+    bool operator==(const FirmwareFacts&) const = default;
 };
 
 // Reads the facts from the source's bytes (cp1251; only ASCII parts matter):

@@ -214,6 +214,76 @@ Fault Departure(std::string_view text, std::size_t from, std::string_view expect
     return {};
 }
 
+// Each kind of line end in a text: CR LF, and LF or CR alone.
+struct LineEnds {
+    std::size_t crLf = 0;
+    std::size_t lf = 0;
+    std::size_t cr = 0;
+};
+
+LineEnds LineEndsOf(std::string_view text)
+{
+    LineEnds ends;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++ends.crLf, ++i;
+        else if (text[i] == '\r')
+            ++ends.cr;
+        else if (text[i] == '\n')
+            ++ends.lf;
+    }
+    return ends;
+}
+
+std::string WithCrLf(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        if (text[i] == '\r' || text[i] == '\n')
+            out += "\r\n";
+        else
+            out += text[i];
+    }
+    return out;
+}
+
+// A source the wizard wrote and an editor saved again in UTF-8, behind a
+// byte-order mark or with other line ends no longer opens with the wizard's
+// lines, but does once that is undone: then what changed is named, so that
+// the user can save it as it was. Nothing for any other file.
+Fault ResavedForm(std::string_view bytes, std::string_view opening)
+{
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    const bool mark = bytes.starts_with(kByteOrderMark);
+    const std::string_view body = mark ? bytes.substr(kByteOrderMark.size()) : bytes;
+    // The opening holds Cyrillic letters: as UTF-8 they are only read where
+    // the bytes are well-formed UTF-8.
+    const bool utf8 =
+        WithCrLf(body.substr(0, platform::Utf8ErrorOffset(body).value_or(body.size()))).starts_with(opening);
+    if (!utf8 && !WithCrLf(platform::Cp1251ToUtf8(body).bytes).starts_with(opening))
+        return {};
+    std::vector<std::string> changes;
+    if (utf8)
+        changes.push_back(mark ? "кодировка UTF-8 с меткой BOM вместо cp1251" : "кодировка UTF-8 вместо cp1251");
+    else if (mark)
+        changes.push_back("метка BOM в начале");
+    const LineEnds ends = LineEndsOf(body);
+    if (ends.crLf == 0 && ends.cr == 0)
+        changes.push_back("концы строк LF вместо CR LF");
+    else if (ends.crLf == 0 && ends.lf == 0)
+        changes.push_back("концы строк CR вместо CR LF");
+    else if (ends.lf > 0 || ends.cr > 0)
+        changes.push_back("концы строк не везде CR LF");
+    std::string named;
+    for (const std::string& change : changes)
+        named += (named.empty() ? "" : ", ") + change;
+    return "файл пересохранён в другом виде (" + named +
+           "), а мастер читает его только в том виде, в каком записал: cp1251 (Windows-1251) с концами строк CR LF";
+}
+
 Fault ReadChoices(std::string_view bytes, ProjectSource& source)
 {
     ProjectChoices& choices = source.choices;
@@ -231,8 +301,11 @@ Fault ReadChoices(std::string_view bytes, ProjectSource& source)
     const std::string_view opening = std::string_view(blankHeader).substr(0, openingSize);
     if (opening.starts_with(text))
         return "файл обрывается в начале заголовка";
-    if (!text.starts_with(opening))
+    if (!text.starts_with(opening)) {
+        if (Fault fault = ResavedForm(bytes, opening); !fault.empty())
+            return fault;
         return "это не исходный текст, созданный мастером: файл начинается не с его заголовка";
+    }
     if (!text.ends_with("\n" + std::string(kSourceLastLine)))
         return "файл не заканчивается строкой «END»: он обрезан или изменён";
     // The rest of the header is exactly what the writer makes of its date.

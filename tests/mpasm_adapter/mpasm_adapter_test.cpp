@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -155,7 +156,11 @@ TEST(MpasmAdapter, LeavesAnOutputNameThatIsNotARegularFileAlone)
         const char* name;
         bool folder;  // a folder of that name; otherwise a link to a file outside
     };
-    const Case cases[] = {{"IGNITION.HEX", true}, {"IGNITION.COD", true}, {"IGNITION.HEX", false}};
+    // Every name it writes or removes, gpasm's lower-case ones and its listing
+    // among them.
+    const Case cases[] = {{"IGNITION.HEX", true}, {"IGNITION.COD", true},  {"IGNITION.HEX", false},
+                          {"IGNITION.lst", true}, {"IGNITION.lst", false}, {"IGNITION.hex", true},
+                          {"IGNITION.cod", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir work, outside;
@@ -240,4 +245,110 @@ TEST(MpasmAdapter, WorksInTheFolderItIsHandedWhateverItsNameComesToMean)
         EXPECT_NE(refused.output.find("names no open folder"), std::string::npos) << refused.output;
     }
     EXPECT_EQ(Names(other.path()), std::vector<std::string>{"IGNITION.ASM"});
+}
+
+// Names are matched and the outputs named in ASCII alone, whatever the
+// locale: in Turkish i and I are no pair, and a Cyrillic name keeps its case.
+TEST(MpasmAdapter, FoldsTheCaseOfNamesInAsciiAloneInEveryLocale)
+{
+    struct Case {
+        const char* folder;
+        const char* file;
+        const char* argument;
+        const char* image;  // what it writes; null when it finds no source
+    };
+    const Case cases[] = {
+        {"IGN_0001", "IGNITION.ASM", ".\\ign_0001\\ignition", "IGNITION.HEX"},
+        {"ign_0002", "ignition.asm", ".\\IGN_0002\\IGNITION", "IGNITION.HEX"},
+        {"IGN_0003", "прошивка.asm", ".\\IGN_0003\\прошивка", "прошивка.HEX"},
+        {"IGN_0004", "Прошивка.ASM", ".\\IGN_0004\\Прошивка", "Прошивка.HEX"},
+        {"Проекты", "IGNITION.ASM", ".\\ПРОЕКТЫ\\ignition", nullptr},
+    };
+    for (const char* locale : {"C", "C.UTF-8", "tr_TR.UTF-8", "ru_RU.UTF-8", "de_DE.UTF-8"}) {
+        ASSERT_NE(std::setlocale(LC_CTYPE, locale), nullptr) << locale << " is not installed (tools/deps.sh makes it)";
+        std::setlocale(LC_CTYPE, "C");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(locale) + ": " + c.argument);
+            TempDir work;
+            fs::create_directory(work / c.folder);
+            std::ofstream(work.path() / c.folder / c.file, std::ios::binary) << kSource84;
+
+            const CommandRun run = RunShellCommand(std::string("LANG=") + locale + " LC_ALL=" + locale + " " +
+                                                       Adapter(std::string("/e- /l- /q+ '") + c.argument + "'"),
+                                                   work.path());
+
+            if (c.image) {
+                EXPECT_EQ(run.status, 0) << run.output;
+                EXPECT_EQ(ReadWholeFile(work.path() / c.folder / c.image), ImageByGpasm(kSource84));
+            } else {
+                EXPECT_EQ(run.status, 1) << run.output;
+                EXPECT_NE(run.output.find("no source file"), std::string::npos) << run.output;
+                EXPECT_EQ(Names(work.path() / c.folder), std::vector<std::string>{c.file});
+            }
+        }
+    }
+}
+
+// Where two entries spell the given name in different cases and neither
+// exactly, picking one would be a guess: it is refused, naming both.
+TEST(MpasmAdapter, RefusesANameThatTwoEntriesSpellAlike)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> sources;  // folder/file
+        const char* argument;
+        bool handed;        // the folder handed open, as Flintara does
+        const char* names;  // what the refusal names; null when it assembles
+    };
+    const Case cases[] = {
+        {"two folders",
+         {"IGN_0001/IGNITION.ASM", "ign_0001/IGNITION.ASM"},
+         ".\\Ign_0001\\ignition",
+         false,
+         "./IGN_0001 and ./ign_0001"},
+        {"two files",
+         {"IGN_0001/IGNITION.ASM", "IGN_0001/ignition.asm"},
+         ".\\IGN_0001\\Ignition",
+         false,
+         "./IGN_0001/IGNITION.ASM and ./IGN_0001/ignition.asm"},
+        {"two files in the folder handed",
+         {"IGN_0001/IGNITION.ASM", "IGN_0001/Ignition.asm"},
+         ".\\IGN_0001\\ignition",
+         true,
+         "./IGNITION.ASM and ./Ignition.asm"},
+        {"one of them spelt exactly",
+         {"IGN_0001/IGNITION.ASM", "ign_0001/IGNITION.ASM"},
+         ".\\IGN_0001\\ignition",
+         false,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir work;
+        for (const std::string& source : c.sources) {
+            fs::create_directories((work.path() / source).parent_path());
+            std::ofstream(work.path() / source, std::ios::binary) << kSource84;
+        }
+        const std::string folder = fs::path(c.sources.front()).parent_path();
+
+        const CommandRun run =
+            RunShellCommand((c.handed ? "exec 3<" + folder + " && IGN_FOLDER_FD=3 " : std::string()) +
+                                Adapter(std::string("/e- /l- /q+ '") + c.argument + "'"),
+                            work.path());
+
+        if (!c.names) {
+            EXPECT_EQ(run.status, 0) << run.output;
+            EXPECT_TRUE(fs::exists(work.path() / folder / "IGNITION.HEX"));
+            continue;
+        }
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(c.names), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("spell"), std::string::npos) << run.output;
+        std::vector<std::string> left;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(work.path()))
+            if (entry.is_regular_file())
+                left.push_back(fs::relative(entry.path(), work.path()).string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.sources);
+    }
 }

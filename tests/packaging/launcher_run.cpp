@@ -25,12 +25,14 @@ std::string FakeFlintaraFolder(const fs::path& record)
 
 test_support::CommandRun RunLauncher(const fs::path& launcher, const Start& start)
 {
-    std::string line;
+    std::string line = "timeout -k 5 60 ";
     if (start.asOrdinaryUser && ::getuid() == 0)
-        line = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-    line += "env -u DISPLAY -u WAYLAND_DISPLAY HOME=" + ShellQuoted(start.home.string()) +
-            " PATH=" + ShellQuoted(start.path) + " FAKE_FLINTARA_RECORD=" + ShellQuoted(start.record.string()) + " " +
-            ShellQuoted(launcher.string());
+        line += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    line += start.display.empty()
+                ? "env -u DISPLAY -u WAYLAND_DISPLAY "
+                : "env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=" + ShellQuoted(start.display) + " ";
+    line += "HOME=" + ShellQuoted(start.home.string()) + " PATH=" + ShellQuoted(start.path) +
+            " FAKE_FLINTARA_RECORD=" + ShellQuoted(start.record.string()) + " " + ShellQuoted(launcher.string());
     if (!start.program.empty())
         line += " " + ShellQuoted(start.program);
     // The menu starts programs in the home folder.

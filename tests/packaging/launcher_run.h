@@ -24,9 +24,12 @@ struct Start {
     fs::path record;              // where the fake Flintara notes its folder
     bool asOrdinaryUser = false;  // for root: run as nobody, whom permissions bind
     std::string program;          // the launcher's argument, if any
+    std::string display;          // DISPLAY, when it is to name one
 };
 
-// Starts the launcher without a display, so that failures go to stderr only.
+// Starts the launcher, without a display unless one is named, so that
+// failures go to stderr only. A launcher still running after a minute is
+// ended, with status 124.
 test_support::CommandRun RunLauncher(const fs::path& launcher, const Start& start);
 
 // Every file and folder below `folder` with the files' contents, to show that

@@ -3,9 +3,12 @@
 // It runs as installed, from a bin folder with a fake Flintara beside it.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/packaging/launcher_run.h"
@@ -56,10 +59,10 @@ struct Launcher {
         fs::permissions(m_tools / "xdg-user-dir", fs::perms::owner_all);
     }
 
-    CommandRun Launch(bool asOrdinaryUser = false, const std::string& program = {})
+    CommandRun Launch(bool asOrdinaryUser = false, const std::string& program = {}, const std::string& display = {})
     {
         return launcher_run::RunLauncher(m_bin / "FlintaraLauncher",
-                                         {home, m_tools.string(), m_dir / "record", asOrdinaryUser, program});
+                                         {home, m_tools.string(), m_dir / "record", asOrdinaryUser, program, display});
     }
 
     std::string FlintaraFolder() { return FakeFlintaraFolder(m_dir / "record"); }
@@ -183,13 +186,199 @@ TEST(Launcher, StartsTheBenchInTheSameWorkFolderAndNothingItDoesNotKnow)
     }
 }
 
-TEST(Launcher, MissingFlintaraIsReportedNamingIt)
+// A program that cannot be started is found out before anything is made: no
+// work folder, no stand-in in one that was there.
+TEST(Launcher, AProgramThatCannotStartIsReportedNamingItAndMakesNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Launcher&)> arrange;
+        const char* program;  // the launcher's argument, and the program named
+    };
+    const Case cases[] = {
+        {"Flintara missing", [](Launcher& t) { fs::remove(t.m_bin / "Flintara"); }, "Flintara"},
+        {"Flintara not executable",
+         [](Launcher& t) { fs::permissions(t.m_bin / "Flintara", fs::perms::owner_read | fs::perms::owner_write); },
+         "Flintara"},
+        {"Flintara a folder",
+         [](Launcher& t) {
+             fs::remove(t.m_bin / "Flintara");
+             fs::create_directory(t.m_bin / "Flintara");
+         },
+         "Flintara"},
+        {"the bench missing", [](Launcher&) {}, "IgnitionBench"},
+    };
+    for (const Case& c : cases) {
+        for (const bool folderThere : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (folderThere ? ", work folder there" : ""));
+            Launcher t;
+            c.arrange(t);
+            if (folderThere)
+                fs::create_directory(t.home / "Ignition");
+            const auto before = Snapshot(t.home);
+
+            const CommandRun run = t.Launch(false, c.program == std::string("Flintara") ? "" : c.program);
+
+            EXPECT_EQ(run.status, 1) << run.output;
+            EXPECT_NE(run.output.find((t.m_bin / c.program).string()), std::string::npos) << run.output;
+            EXPECT_EQ(t.FlintaraFolder(), "");
+            EXPECT_EQ(Snapshot(t.home), before);
+        }
+    }
+}
+
+// A work folder or an MPASM.EXE that another user owns or may change could
+// make Flintara run someone else's program as this user: refused, naming it,
+// with nothing made.
+TEST(Launcher, RefusesAWorkFolderOrAssemblerThatIsNotTheUsersOwnAlone)
+{
+    constexpr uid_t kOtherUser = 65534;
+    const auto giveAway = [](const fs::path& path) { ASSERT_EQ(::lchown(path.c_str(), kOtherUser, kOtherUser), 0); };
+    const char* const kOthersOwn = "принадлежит другому пользователю";
+    const char* const kOthersMayChange = "могут изменять другие пользователи";
+    struct Case {
+        const char* name;
+        std::function<void(Launcher&)> arrange;
+        const char* named;  // below the home folder
+        const char* says;
+        bool givesAway;  // needs root, to give a file to another user
+    };
+    const Case cases[] = {
+        {"work folder of another user",
+         [&](Launcher& t) {
+             fs::create_directory(t.home / "Ignition");
+             giveAway(t.home / "Ignition");
+         },
+         "Ignition", kOthersOwn, true},
+        {"work folder a link to another user's folder",
+         [&](Launcher& t) {
+             fs::create_directory(t.m_dir.path() / "theirs");
+             giveAway(t.m_dir.path() / "theirs");
+             fs::create_directory_symlink(t.m_dir.path() / "theirs", t.home / "Ignition");
+         },
+         "Ignition", kOthersOwn, true},
+        {"work folder writable by all",
+         [](Launcher& t) {
+             fs::create_directory(t.home / "Ignition");
+             fs::permissions(t.home / "Ignition", fs::perms::all);
+         },
+         "Ignition", kOthersMayChange, false},
+        {"work folder writable by its group",
+         [](Launcher& t) {
+             fs::create_directory(t.home / "Ignition");
+             fs::permissions(t.home / "Ignition", fs::perms::group_write, fs::perm_options::add);
+         },
+         "Ignition", kOthersMayChange, false},
+        {"assembler of another user",
+         [&](Launcher& t) {
+             WriteFile(t.home / "Ignition/MPASM.EXE", kWindowsAssembler);
+             giveAway(t.home / "Ignition/MPASM.EXE");
+         },
+         "Ignition/MPASM.EXE", kOthersOwn, true},
+        {"assembler a link to another user's file",
+         [&](Launcher& t) {
+             WriteFile(t.m_dir.path() / "theirs.exe", kWindowsAssembler);
+             giveAway(t.m_dir.path() / "theirs.exe");
+             fs::create_directory(t.home / "Ignition");
+             fs::create_symlink(t.m_dir.path() / "theirs.exe", t.home / "Ignition/MPASM.EXE");
+         },
+         "Ignition/MPASM.EXE", kOthersOwn, true},
+        {"assembler writable by all",
+         [](Launcher& t) {
+             WriteFile(t.home / "Ignition/MPASM.EXE", kWindowsAssembler);
+             fs::permissions(t.home / "Ignition/MPASM.EXE", fs::perms::all);
+         },
+         "Ignition/MPASM.EXE", kOthersMayChange, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.givesAway && ::getuid() != 0) {
+            std::printf("%s: not run, only root can give a file to another user\n", c.name);
+            continue;
+        }
+        Launcher t;
+        c.arrange(t);
+        const auto before = Snapshot(t.home);
+
+        const CommandRun run = t.Launch();
+
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find((t.home / c.named).string() + "\n"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        EXPECT_EQ(t.FlintaraFolder(), "");
+        EXPECT_EQ(Snapshot(t.home), before);
+    }
+}
+
+// Whether a process is still there: not gone, and not a zombie waiting to be
+// collected.
+bool Running(pid_t pid)
+{
+    const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t state = stat.rfind(") ");
+    return state != std::string::npos && stat.size() > state + 2 && stat[state + 2] != 'Z';
+}
+
+// A user-dirs tool that never answers is given up on, and ended with what it
+// started; the work folder is then the one in the home folder.
+TEST(Launcher, GivesUpOnAUserDirsToolThatNeverAnswers)
 {
     Launcher t;
-    fs::remove(t.m_bin / "Flintara");
+    WriteFile(t.m_tools / "xdg-user-dir", "#!/bin/sh\n/bin/sleep 600 &\necho $$ $! > \"${0%/*}/started\"\nwait\n");
+    fs::permissions(t.m_tools / "xdg-user-dir", fs::perms::owner_all);
+
     const CommandRun run = t.Launch();
-    EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.output.find((t.m_bin / "Flintara").string()), std::string::npos) << run.output;
+
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(t.FlintaraFolder(), fs::canonical(t.home / "Ignition").string());
+    std::ifstream started(t.m_tools / "started");
+    pid_t tool = 0, sleeper = 0;
+    started >> tool >> sleeper;
+    ASSERT_GT(sleeper, 0) << run.output;
+    for (const pid_t pid : {tool, sleeper}) {
+        for (int waited = 0; Running(pid) && waited < 5000; waited += 50)
+            ::usleep(50 * 1000);
+        EXPECT_FALSE(Running(pid)) << pid;
+        if (Running(pid))
+            ::kill(pid, SIGKILL);
+    }
+}
+
+// An X display with no server on it.
+std::string DisplayWithoutServer()
+{
+    const std::string sockets = ReadWholeFile("/proc/net/unix");
+    for (int n = 4711;; ++n) {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (!fs::exists(socket) && sockets.find(socket + "\n") == std::string::npos)
+            return ":" + std::to_string(n);
+    }
+}
+
+// The message box needs a display; one named but without a server leaves the
+// failure on stderr and the launcher's own exit status, never an abort.
+TEST(Launcher, AFailureUnderADisplayWithoutServerEndsWithItsStatus)
+{
+    struct Case {
+        const char* name;
+        const char* program;
+        int status;
+    };
+    const Case cases[] = {{"Flintara missing", "", 1}, {"a program it does not start", "Quorrel", 2}};
+    const std::string display = DisplayWithoutServer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Launcher t;
+        fs::remove(t.m_bin / "Flintara");
+        const auto before = Snapshot(t.home);
+
+        const CommandRun run = t.Launch(false, c.program, display);
+
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_NE(run.output.find(*c.program ? c.program : (t.m_bin / "Flintara").c_str()), std::string::npos)
+            << run.output;
+        EXPECT_EQ(Snapshot(t.home), before);
+    }
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ TEST_F(Package, LauncherFindsTheStandInAndFlintaraWhereThePackagePutsThem)
 
     const CommandRun run = launcher_run::RunLauncher(
         bin / "FlintaraLauncher",
-        {home.path(), (home.path() / "no-tools").string(), m_root.path() / "record", false, {}});
+        {home.path(), (home.path() / "no-tools").string(), m_root.path() / "record", false, {}, {}});
 
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(launcher_run::FakeFlintaraFolder(m_root.path() / "record"),

@@ -204,11 +204,14 @@ TEST_F(ProjectReaderRefusal, TheUnchangedSourceIsAccepted)
     EXPECT_EQ(reading->choices.curve2.m_nPreset, 2);
 }
 
-std::string WithLfLineEnds(std::string text)
+// The text with every CR LF replaced by `end`.
+std::string WithLineEnds(const std::string& text, const std::string& end)
 {
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
-        text.erase(at, 1);
-    return text;
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; from = at + 2, at = text.find("\r\n", from))
+        out.append(text, from, at - from).append(end);
+    return out.append(text, from);
 }
 
 TEST_F(ProjectReaderRefusal, FilesNotOfOursOrCutShort)
@@ -228,7 +231,6 @@ TEST_F(ProjectReaderRefusal, FilesNotOfOursOrCutShort)
         {"empty", "", "файл пуст"},
         {"another program's source", "    LIST    p=16f84\r\n#include <p16f84.inc>\r\n    END\r\n",
          "начинается не с его заголовка"},
-        {"LF line ends", ToCp1251(WithLfLineEnds(m_text)), "начинается не с его заголовка"},
         {"cut in the first line", whole.substr(0, 40), "обрывается в начале заголовка"},
         {"cut in the date", cutAt("; Дата: ", 15), "не заканчивается строкой «END»"},
         {"cut in the summary", cutAt("график 1 - ", 4), "не заканчивается строкой «END»"},
@@ -240,6 +242,48 @@ TEST_F(ProjectReaderRefusal, FilesNotOfOursOrCutShort)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ExpectRefused(c.bytes, c.fragment);
+    }
+}
+
+// A source opened and saved again by an editor that changed its encoding or
+// its line ends: the refusal says what changed, not that it is another file.
+TEST_F(ProjectReaderRefusal, ASourceSavedInAnotherFormIsNamedSo)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<const char*> fragments;
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    const char* const kResaved = "файл пересохранён в другом виде (";
+    const char* const kForm =
+        "), а мастер читает его только в том виде, в каком записал: cp1251 (Windows-1251) с "
+        "концами строк CR LF";
+    const Case cases[] = {
+        {"UTF-8", m_text, {kResaved, "кодировка UTF-8 вместо cp1251)", kForm}},
+        {"UTF-8 with a byte-order mark", bom + m_text, {"(кодировка UTF-8 с меткой BOM вместо cp1251)"}},
+        {"a byte-order mark before cp1251", bom + ToCp1251(m_text), {"(метка BOM в начале)"}},
+        {"LF line ends", ToCp1251(WithLineEnds(m_text, "\n")), {"(концы строк LF вместо CR LF)"}},
+        {"CR line ends", ToCp1251(WithLineEnds(m_text, "\r")), {"(концы строк CR вместо CR LF)"}},
+        {"UTF-8 with LF line ends",
+         WithLineEnds(m_text, "\n"),
+         {"(кодировка UTF-8 вместо cp1251, концы строк LF вместо CR LF)"}},
+        {"UTF-8 with a mark and CR line ends",
+         bom + WithLineEnds(m_text, "\r"),
+         {"(кодировка UTF-8 с меткой BOM вместо cp1251, концы строк CR вместо CR LF)"}},
+        {"LF in the header's first lines only",
+         ToCp1251(WithLineEnds(m_text.substr(0, m_text.find("; Дата: ")), "\n") +
+                  m_text.substr(m_text.find("; Дата: "))),
+         {"(концы строк не везде CR LF)"}},
+        // Not the wizard's opening lines in any form: another file.
+        {"another program's source in UTF-8",
+         "; Файл: мой.asm\n    LIST p=16f84\n    END\n",
+         {"это не исходный текст, созданный мастером: файл начинается не с его заголовка"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* fragment : c.fragments)
+            ExpectRefused(c.bytes, fragment);
     }
 }
 
