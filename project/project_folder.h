@@ -34,4 +34,10 @@ inline constexpr std::uint32_t kTableDefaultAddress = 0x0300;
 // PIC16F628.
 inline constexpr std::array<std::uint32_t, 2> kProgramWords = {1024, 2048};
 
+// The configuration word that the source's __CONFIG line gives each
+// controller, by McuType, as the assembler makes it: watchdog on, power-up
+// timer on, crystal oscillator (XT), no code protection; on the PIC16F628
+// also MCLR, brown-out and low-voltage programming off.
+inline constexpr std::array<std::uint16_t, 2> kConfigWords = {0x3FF5, 0x3F05};
+
 }  // namespace project

@@ -27,6 +27,8 @@ int HexDigit(char c)
 
 enum RecordType : std::uint8_t { kData = 0, kEndOfFile = 1, kExtendedLinear = 4 };
 
+constexpr std::uint64_t kLastByteAddress = 0xFFFFFFFF;
+
 // The bytes of one record line, ":" and the checksum's check behind it.
 std::vector<std::uint8_t> RecordBytes(std::string_view line, std::size_t number)
 {
@@ -55,8 +57,8 @@ ProgramWords Parse(std::string_view text)
 {
     if (text.empty())
         throw std::runtime_error("файл пуст");
-    std::map<std::uint32_t, std::uint8_t> bytes;
-    std::uint32_t base = 0;
+    std::map<std::uint64_t, std::uint8_t> bytes;
+    std::uint64_t base = 0;
     bool ended = false;
     std::istringstream in{std::string(text)};
     std::string line;
@@ -69,9 +71,13 @@ ProgramWords Parse(std::string_view text)
             throw LineFault(number, "запись после записи конца файла");
         const std::vector<std::uint8_t> record = RecordBytes(line, number);
         const std::size_t count = record[0];
-        const std::uint32_t offset = (record[1] << 8) | record[2];
+        const std::uint64_t offset = (record[1] << 8) | record[2];
         switch (record[3]) {
         case kData:
+            // A record near the top of the space would wrap to address 0 in
+            // 32 bits; no PIC image reaches there, so it is a fault.
+            if (count != 0 && base + offset + count - 1 > kLastByteAddress)
+                throw LineFault(number, "данные за пределом 32-битного адресного пространства");
             for (std::size_t i = 0; i < count; ++i)
                 bytes[base + offset + i] = record[4 + i];
             break;
@@ -81,7 +87,7 @@ ProgramWords Parse(std::string_view text)
         case kExtendedLinear:
             if (count != 2)
                 throw LineFault(number, "неверная запись старшей части адреса");
-            base = static_cast<std::uint32_t>((record[4] << 8) | record[5]) << 16;
+            base = static_cast<std::uint64_t>((record[4] << 8) | record[5]) << 16;
             break;
         default:
             throw LineFault(number, "неизвестный тип записи " + std::to_string(record[3]));
@@ -91,12 +97,16 @@ ProgramWords Parse(std::string_view text)
         throw std::runtime_error("нет записи конца файла");
     ProgramWords words;
     for (const auto& [address, value] : bytes) {
-        if (address % 2 != 0)
+        const std::uint64_t word = address / 2;
+        if (address % 2 != 0) {
+            if (!bytes.contains(address - 1))
+                throw std::runtime_error("у слова по адресу " + std::to_string(word) + " только старший байт");
             continue;
+        }
         const auto high = bytes.find(address + 1);
         if (high == bytes.end())
-            throw std::runtime_error("у слова по адресу " + std::to_string(address / 2) + " только младший байт");
-        words[address / 2] = static_cast<std::uint16_t>(value | (high->second << 8));
+            throw std::runtime_error("у слова по адресу " + std::to_string(word) + " только младший байт");
+        words[static_cast<std::uint32_t>(word)] = static_cast<std::uint16_t>(value | (high->second << 8));
     }
     return words;
 }

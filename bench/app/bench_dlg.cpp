@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QBuffer>
 #include <QChart>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -14,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -21,11 +27,13 @@
 
 #include "bench/app/bench_report.h"
 #include "bench/core/comparison.h"
+#include "bench/core/decimal_text.h"
 #include "bench/plot/check_sheet_document.h"
 #include "bench/plot/sweep_chart.h"
 #include "platform/format.h"
 #include "platform/output_file.h"
 #include "platform/widgets/message_box.h"
+#include "platform/widgets/save_target.h"
 
 namespace {
 
@@ -34,6 +42,9 @@ const QSize kStartSize(1240, 820);
 
 // The columns a compared project adds to the table.
 constexpr const char* kComparedHeads[] = {"УОЗ сравн., °", "разница, °"};
+// What the sweep's markers mean, under the names of its lines.
+constexpr char kSweepMarkers[] =
+    "Закрашенный значок — УОЗ стенда в точке кривой, полый — выбранная кривая, ◇ — искра при выходе элемента";
 
 // The run's port to the window: progress is posted to the window's thread,
 // scaled to the part of the whole work that this run is; the stop request is
@@ -76,6 +87,31 @@ QLineEdit* Field(const QString& text, int widthChars, QWidget* parent)
     auto* edit = new QLineEdit(text, parent);
     edit->setMaximumWidth(edit->fontMetrics().averageCharWidth() * widthChars + 16);
     return edit;
+}
+
+QLabel* KeyLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::RichText);
+    return label;
+}
+
+// The chart's key in its label instead of its own legend: each entry a square
+// of its colour and its name, kept together on a line; `more` under them.
+void ShowKey(QChart* chart, QLabel* label, const char* more)
+{
+    QStringList entries;
+    for (QLegendMarker* marker : chart->legend()->markers())
+        if (marker->isVisible())
+            entries << QStringLiteral("<span style='color:%1'>■</span>&nbsp;%2")
+                           .arg(marker->brush().color().name(),
+                                marker->label().toHtmlEscaped().replace(u' ', QStringLiteral("&nbsp;")));
+    QString key = entries.join(QStringLiteral(" &nbsp; "));
+    if (!key.isEmpty() && more)
+        key += QStringLiteral("<br>") + QString::fromUtf8(more);
+    label->setText(key);
+    chart->legend()->hide();  // its markers hide with it: read first
 }
 
 }  // namespace
@@ -149,6 +185,8 @@ void CBenchDlg::Create()
     m_editJitter = Field(QString::number(sweep.transients.jitterPercent), 5, this);
     m_editSensorDelay = Field(QString::number(sweep.sensorDelayUs), 6, this);
     m_buttonStart = Button("Запустить", this);
+    // Enter in any field starts the run, whichever button comes first.
+    m_buttonStart->setDefault(true);
     m_buttonStop = Button("Остановить", this);
     auto* fields = new QHBoxLayout;
     const struct {
@@ -184,6 +222,13 @@ void CBenchDlg::Create()
     m_chartView->setMinimumSize(420, 300);
     m_transientView = new bench::SweepChartView(this);
     m_transientView->setRenderHint(QPainter::Antialiasing);
+    m_labelKey = KeyLabel(this);
+    m_labelTransientKey = KeyLabel(this);
+    auto* sweepPage = new QWidget(this);
+    auto* sweepLayout = new QVBoxLayout(sweepPage);
+    sweepLayout->setContentsMargins(0, 0, 0, 0);
+    sweepLayout->addWidget(m_chartView, 1);
+    sweepLayout->addWidget(m_labelKey);
     m_comboCase = new QComboBox(this);
     m_comboCase->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* transientPage = new QWidget(this);
@@ -196,9 +241,10 @@ void CBenchDlg::Create()
     caseRow->addStretch(1);
     transientLayout->addLayout(caseRow);
     transientLayout->addWidget(m_transientView, 1);
+    transientLayout->addWidget(m_labelTransientKey);
     // Each plot gets the whole height: the cases' sparks need it as much as the sweep.
     m_plotTabs = new QTabWidget(this);
-    m_plotTabs->addTab(m_chartView, QStringLiteral("Установившиеся обороты"));
+    m_plotTabs->addTab(sweepPage, QStringLiteral("Установившиеся обороты"));
     m_plotTabs->addTab(transientPage, QStringLiteral("Изменение оборотов"));
     m_labelHover = new QLabel(this);
     auto* plotSide = new QWidget(this);
@@ -213,21 +259,25 @@ void CBenchDlg::Create()
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setWordWrap(false);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Tab goes on to the next control, as everywhere; arrows move in the table.
+    m_table->setTabKeyNavigation(false);
+    m_table->installEventFilter(this);
     auto* tableSide = new QWidget(this);
     auto* tableLayout = new QVBoxLayout(tableSide);
     tableLayout->setContentsMargins(0, 0, 0, 0);
     tableLayout->addWidget(m_comboCurve);
     tableLayout->addWidget(m_table, 1);
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(plotSide);
-    splitter->addWidget(tableSide);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->addWidget(plotSide);
+    m_splitter->addWidget(tableSide);
+    m_splitter->setStretchFactor(0, 3);
+    m_splitter->setStretchFactor(1, 2);
 
     m_findings = new QPlainTextEdit(this);
     m_findings->setReadOnly(true);
+    // Reached by Tab, and scrolled and copied from by keys.
+    m_findings->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_findings->setMaximumHeight(m_findings->fontMetrics().lineSpacing() * 7 + 12);
 
     m_progress = new QProgressBar(this);
@@ -243,7 +293,7 @@ void CBenchDlg::Create()
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(fields);
-    layout->addWidget(splitter, 1);
+    layout->addWidget(m_splitter, 1);
     layout->addWidget(m_findings);
     layout->addLayout(bottom);
 
@@ -278,11 +328,9 @@ void CBenchDlg::Create()
     const std::optional<std::filesystem::path> folder =
         m_line.folder.empty() ? bench::NewestProjectFolder(std::filesystem::current_path()) : m_line.folder;
     if (folder)
-        OpenFolder(*folder);
+        OpenFolder(*folder, m_line.compare);
     else
         m_labelFolder->setText(QStringLiteral("В этой папке нет проектов IGN_nnnn: откройте папку проекта."));
-    if (!m_line.compare.empty() && m_project)
-        OpenCompare(m_line.compare);
     EnableControls();
 }
 
@@ -290,10 +338,23 @@ void CBenchDlg::ConnectSave(QPushButton* button, const char* title, const char* 
                             bool (CBenchDlg::*save)(const QString&))
 {
     connect(button, &QPushButton::clicked, this, [=, this] {
-        const QString path = QFileDialog::getSaveFileName(this, Text(title),
-                                                          Text((m_project->folder / fileName).string()), Text(filter));
-        if (!path.isEmpty())
-            (this->*save)(path);
+        // The question of replacing is asked once, about the file that will
+        // change: where a link at the name leads.
+        const QString chosen =
+            QFileDialog::getSaveFileName(this, Text(title), Text((m_project->folder / fileName).string()), Text(filter),
+                                         nullptr, QFileDialog::DontConfirmOverwrite);
+        if (chosen.isEmpty())
+            return;
+        // The folder as the dialog went into it, through links too: the
+        // user chose it.
+        const std::filesystem::path picked = chosen.toStdString();
+        std::error_code error;
+        std::filesystem::path folder = std::filesystem::weakly_canonical(picked.parent_path(), error);
+        if (error)
+            folder = picked.parent_path();
+        if (const std::optional<std::string> target =
+                platform::ConfirmedSaveTarget(this, (folder / picked.filename()).string(), kProgramName))
+            (this->*save)(Text(*target));
     });
 }
 
@@ -337,29 +398,35 @@ std::optional<bench::BenchSettings> CBenchDlg::SettingsFromFields()
     return settings;
 }
 
-void CBenchDlg::OpenFolder(const std::filesystem::path& folder)
+std::optional<bench::BenchProject> CBenchDlg::Load(const std::filesystem::path& folder)
 {
-    if (m_worker)
-        return;
     platform::Expected<bench::BenchProject> load = bench::LoadProject(folder);
     if (!load) {
         platform::MessageBox(this, load.error(), kProgramName, platform::kMbOk | platform::kMbIconStop);
-        return;
+        return std::nullopt;
     }
-    // Another project: the comparison with the previous one ends.
-    StartRun(std::move(*load), std::nullopt);
+    return std::move(*load);
+}
+
+void CBenchDlg::OpenFolder(const std::filesystem::path& folder, const std::filesystem::path& compare)
+{
+    if (m_worker)
+        return;
+    std::optional<bench::BenchProject> project = Load(folder);
+    if (!project)
+        return;
+    // Another project: the comparison with the previous one ends, unless a
+    // new one is given with it (both go into the one run).
+    std::optional<bench::BenchProject> other = compare.empty() ? std::nullopt : Load(compare);
+    StartRun(std::move(*project), std::move(other));
 }
 
 void CBenchDlg::OpenCompare(const std::filesystem::path& folder)
 {
     if (m_worker || !m_project)
         return;
-    platform::Expected<bench::BenchProject> load = bench::LoadProject(folder);
-    if (!load) {
-        platform::MessageBox(this, load.error(), kProgramName, platform::kMbOk | platform::kMbIconStop);
-        return;
-    }
-    StartRun(*m_project, std::move(*load));
+    if (std::optional<bench::BenchProject> other = Load(folder))
+        StartRun(*m_project, std::move(other));
 }
 
 void CBenchDlg::OnStart()
@@ -451,6 +518,8 @@ void CBenchDlg::ClearResult()
     m_table->setRowCount(0);
     m_findings->clear();
     m_labelHover->clear();
+    m_labelKey->clear();
+    m_labelTransientKey->clear();
 }
 
 void CBenchDlg::ShowResult()
@@ -459,12 +528,13 @@ void CBenchDlg::ShowResult()
     QChart* old = m_chartView->chart();
     m_chartView->setChart(bench::BuildSweepChart(*m_run, title, m_compared.get()));
     delete old;
+    ShowKey(m_chartView->chart(), m_labelKey, kSweepMarkers);
     FillTable();
     FillCases();
     std::string findings = bench::FindingsText(*m_run);
     if (m_compared && !m_run->sweep.cancelled && !m_compared->sweep.cancelled)
-        findings += '\n' + bench::ComparisonText(*m_run, *m_compared, m_project->folder.filename().string(),
-                                                 m_compareProject->folder.filename().string());
+        findings += '\n' + bench::ComparisonText(*m_run, *m_compared, bench::ProjectName(*m_project),
+                                                 bench::ProjectName(*m_compareProject));
     m_findings->setPlainText(Text(findings));
 }
 
@@ -479,6 +549,25 @@ void CBenchDlg::FillTable()
             heads << QString::fromUtf8(head);
     m_table->setColumnCount(static_cast<int>(heads.size()));
     m_table->setHorizontalHeaderLabels(heads);
+    FillRows();
+    // Each column as wide as its widest cell, the table as wide as its
+    // columns: nothing cut short, nothing to scroll sideways to.
+    m_table->resizeColumnsToContents();
+    m_table->setMinimumWidth(m_table->horizontalHeader()->length() + m_table->verticalScrollBar()->sizeHint().width() +
+                             2 * m_table->frameWidth());
+    // The splitter keeps the sizes it had: the table side takes what its new
+    // columns need from the plots.
+    QList<int> sizes = m_splitter->sizes();
+    const int lacking = m_splitter->widget(1)->minimumSizeHint().width() - sizes[1];
+    if (lacking > 0) {
+        sizes[0] -= lacking;
+        sizes[1] += lacking;
+        m_splitter->setSizes(sizes);
+    }
+}
+
+void CBenchDlg::FillRows()
+{
     if (!m_run)
         return;
     const auto role = static_cast<bench::CurveRole>(m_comboCurve->currentIndex());
@@ -495,9 +584,8 @@ void CBenchDlg::FillTable()
             cells.push_back(cell);
         if (m_compared) {
             const std::optional<double> other = bench::RealisedAt(m_compared->sweep, role, row.rpm);
-            cells.push_back(other ? platform::Format("%.1f", *other) : std::string());
-            cells.push_back(other && row.advanceMean ? platform::Format("%+.1f", *other - *row.advanceMean)
-                                                     : std::string());
+            cells.push_back(other ? bench::DecimalText(*other) : std::string());
+            cells.push_back(other && row.advanceMean ? bench::SignedText(*other - *row.advanceMean) : std::string());
         }
         const bool missed = std::any_of(m_run->verdict.misses.begin(), m_run->verdict.misses.end(),
                                         [&](const bench::PointMiss& m) { return m.role == role && m.rpm == row.rpm; });
@@ -545,43 +633,71 @@ void CBenchDlg::ShowTransient()
     QChart* old = m_transientView->chart();
     m_transientView->setChart(figures == m_figures.end() ? new QChart : bench::BuildTransientChart(*m_run, *figures));
     delete old;
+    ShowKey(m_transientView->chart(), m_labelTransientKey, nullptr);
 }
 
 void CBenchDlg::EnableControls()
 {
     const bool idle = !m_worker;
-    const bool result = idle && m_run != nullptr;
     m_buttonStart->setEnabled(idle && m_project);
     m_buttonStop->setEnabled(!idle);
     m_buttonOpen->setEnabled(idle);
     m_buttonCompare->setEnabled(idle && m_project);
     for (QPushButton* button : {m_buttonSavePlot, m_buttonSaveCsv, m_buttonSheet, m_buttonPrint})
-        button->setEnabled(result);
+        button->setEnabled(Whole());
+}
+
+bool CBenchDlg::Whole() const
+{
+    return !m_worker && m_run && !m_run->sweep.cancelled && (!m_compared || !m_compared->sweep.cancelled);
+}
+
+bool CBenchDlg::ExportAllowed()
+{
+    if (!Whole())
+        platform::MessageBox(this,
+                             "Развёртка не дошла до конца: её результат не сохраняется и не печатается. "
+                             "Запустите развёртку снова.",
+                             kProgramName, platform::kMbOk | platform::kMbIconStop);
+    return Whole();
 }
 
 bool CBenchDlg::SavePlot(const QString& path)
 {
+    if (!ExportAllowed())
+        return false;
     const QImage image =
         bench::RenderBenchPlot(*m_run, Text(bench::RunTitle(*m_project, m_run->settings)), m_compared.get());
-    return Saved(image.save(path, "PNG"), path);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    image.save(&png, "PNG");
+    return Saved(platform::ReplaceFile(path.toStdString(),
+                                       std::string_view(png.data().constData(), static_cast<std::size_t>(png.size()))));
 }
 
 bool CBenchDlg::SaveCsv(const QString& path)
 {
-    platform::OutputFile file;
-    const std::string csv = bench::SweepCsv(m_run->sweep, m_run->targets, bench::CsvForm::Russian,
-                                            bench::RunFacts(*m_project, m_run->settings, Now()));
-    return Saved(file.Open(path.toStdString()) && file.Write(csv) && file.Close(), path);
+    if (!ExportAllowed())
+        return false;
+    const bench::CsvFacts facts = bench::RunFacts(*m_project, m_run->settings, Now());
+    const std::string csv =
+        m_compared ? bench::RunCsv(*m_run, bench::CsvForm::Russian, facts, *m_compared,
+                                   bench::ProjectName(*m_project), bench::ProjectName(*m_compareProject))
+                   : bench::RunCsv(*m_run, bench::CsvForm::Russian, facts);
+    return Saved(platform::ReplaceFile(path.toStdString(), csv));
 }
 
 bool CBenchDlg::SaveSheet(const QString& path)
 {
-    const platform::Expected<void> written = bench::WriteCheckSheetPdf(path.toStdString(), *m_project, *m_run, Now());
-    return Saved(written.has_value(), path, written ? std::string() : written.error());
+    if (!ExportAllowed())
+        return false;
+    return Saved(bench::WriteCheckSheetPdf(path.toStdString(), *m_project, *m_run, Now()));
 }
 
 void CBenchDlg::PrintSheet()
 {
+    if (!ExportAllowed())
+        return;
     QPrinter printer;
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Печать листа проверки"));
@@ -589,10 +705,47 @@ void CBenchDlg::PrintSheet()
         bench::PrintCheckSheet(printer, *m_project, *m_run, Now());
 }
 
-bool CBenchDlg::Saved(bool ok, const QString& path, const std::string& why)
+bool CBenchDlg::Saved(const platform::Expected<void>& written)
 {
-    if (!ok)
-        platform::MessageBox(this, why.empty() ? "Не удалось записать " + path.toStdString() : why, kProgramName,
-                             platform::kMbOk | platform::kMbIconStop);
-    return ok;
+    if (!written)
+        platform::MessageBox(this, written.error(), kProgramName, platform::kMbOk | platform::kMbIconStop);
+    return written.has_value();
+}
+
+QString CBenchDlg::ChosenRowsText() const
+{
+    QStringList cells;
+    for (int c = 0; c < m_table->columnCount(); ++c)
+        cells << m_table->horizontalHeaderItem(c)->text();
+    QString text = cells.join(u'\t') + u'\n';
+    QList<int> rows;
+    for (const QModelIndex& index : m_table->selectionModel()->selectedIndexes())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (const int r : rows) {
+        cells.clear();
+        for (int c = 0; c < m_table->columnCount(); ++c)
+            cells << (m_table->item(r, c) ? m_table->item(r, c)->text() : QString());
+        text += cells.join(u'\t') + u'\n';
+    }
+    return text;
+}
+
+bool CBenchDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_table && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // The chosen rows whole, as a spreadsheet takes them, not one cell.
+        if (key->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(ChosenRowsText());
+            return true;
+        }
+        // Ctrl+Tab leaves the table too, as it leaves a box that takes Tab.
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && key->modifiers() & Qt::ControlModifier) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

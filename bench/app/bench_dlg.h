@@ -6,7 +6,9 @@
 // case on the curve that the table shows, a table of the figures of one
 // curve, and the verdict with every finding and note. A second project can be put beside the
 // first; the plot (PNG), the figures (CSV) and the check sheet (PDF, or the
-// printer) are exported. The window can be resized and maximised.
+// printer) are exported, of a whole run only. The window can be resized and
+// maximised, and used by keyboard alone: Enter starts the run, Tab goes
+// through every control, Ctrl+C copies the table's chosen rows.
 #include <QDialog>
 #include <QThread>
 #include <atomic>
@@ -19,6 +21,7 @@
 #include "bench/core/bench_run.h"
 #include "bench/core/command_line.h"
 #include "bench/core/transient_figures.h"
+#include "platform/expected.h"
 
 class QComboBox;
 class QLabel;
@@ -26,6 +29,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QSplitter;
 class QTableWidget;
 class QTabWidget;
 
@@ -45,15 +49,18 @@ public:
     void Create();
     int DoModal();
 
-    // Loads a folder and starts its run; a message box says why not, and a
-    // refused folder or start leaves the window as it was.
-    void OpenFolder(const std::filesystem::path& folder);
+    // Loads a folder (and a second project to put beside it, if given) and
+    // starts its run; a message box says why not, and a refused folder or
+    // start leaves the window as it was.
+    void OpenFolder(const std::filesystem::path& folder, const std::filesystem::path& compare = {});
     // Loads a second project to put beside the first and runs both again.
     void OpenCompare(const std::filesystem::path& folder);
     void OnStart();
     void OnStop();
-    // Export; the buttons ask for the file name first. False (with a message
-    // box) when the file cannot be written.
+    // Export of a whole run; the buttons ask for the file name first (and
+    // where a link there leads). Written as a new file renamed over the name,
+    // never through a link; false (with a message box) when the file cannot
+    // be written or the run is not whole.
     bool SavePlot(const QString& path);
     bool SaveCsv(const QString& path);
     bool SaveSheet(const QString& path);
@@ -71,6 +78,10 @@ public:
     QProgressBar* m_progress = nullptr;
     QLabel* m_labelFolder = nullptr;
     QLabel* m_labelHover = nullptr;
+    // The plots' keys, wrapped to the width: the chart's own legend keeps to
+    // one line and cuts off what does not fit.
+    QLabel* m_labelKey = nullptr;
+    QLabel* m_labelTransientKey = nullptr;
     QPlainTextEdit* m_findings = nullptr;
     QComboBox* m_comboStrokes = nullptr;
     QComboBox* m_comboCylinders = nullptr;
@@ -86,8 +97,11 @@ signals:
 
 protected:
     void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The folder's project, or nothing after a message box saying why not.
+    std::optional<bench::BenchProject> Load(const std::filesystem::path& folder);
     // What the next run takes from the fields, or why not (a message box).
     std::optional<bench::BenchSettings> SettingsFromFields();
     // Starts the run of `project` (and of the compared one); the window takes
@@ -98,14 +112,21 @@ private:
     void ClearResult();
     void ShowResult();
     void FillTable();
+    void FillRows();
     // The cases of the run, the worst one on the table's curve chosen.
     void FillCases();
     // The chosen case on the table's curve.
     void ShowTransient();
     void EnableControls();
+    // Whether the shown result may be exported: a run that went to its end.
+    bool Whole() const;
+    // Says why nothing is exported when the run is not whole; returns Whole().
+    bool ExportAllowed();
     void PrintSheet();
     // Reports a failed save; returns ok.
-    bool Saved(bool ok, const QString& path, const std::string& why = {});
+    bool Saved(const platform::Expected<void>& written);
+    // The table's chosen rows as tab-separated lines under its head.
+    QString ChosenRowsText() const;
     // Lets button `button` ask where to save, offering `fileName` in the
     // project folder, and save there.
     void ConnectSave(QPushButton* button, const char* title, const char* fileName, const char* filter,
@@ -129,4 +150,5 @@ private:
     QPushButton* m_buttonSaveCsv = nullptr;
     QPushButton* m_buttonSheet = nullptr;
     QPushButton* m_buttonPrint = nullptr;
+    QSplitter* m_splitter = nullptr;  // the plots beside the table
 };

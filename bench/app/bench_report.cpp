@@ -72,30 +72,35 @@ int RunReport(const CommandLine& line, std::FILE* out, std::FILE* err)
     for (const TransientFigures& figures : TransientFiguresOf(run.sweep))
         std::fprintf(out, "%s\n", TransientTableText(run.sweep, figures).c_str());
     if (compared)
-        std::fprintf(
-            out, "%s\n",
-            ComparisonText(run, *compared, project.folder.filename().string(), other->folder.filename().string())
-                .c_str());
+        std::fprintf(out, "%s\n",
+                     ComparisonText(run, *compared, ProjectName(project), ProjectName(*other)).c_str());
+    // The verdict stands whatever becomes of the files: it is said first.
+    std::fprintf(out, "%s\n", FindingsText(run).c_str());
+    std::fflush(out);
 
     const std::tm date = Now();
     const std::string csvName = line.outputPrefix + ".csv", plotName = line.outputPrefix + ".png";
-    const platform::Expected<void> csv = platform::ReplaceFileIn(
-        folder, csvName, SweepCsv(run.sweep, run.targets, line.csvForm, RunFacts(project, line.settings, date)));
-    if (!csv)
-        return Unusable(err, csv.error());
+    bool allWritten = true;
+    auto said = [&](const platform::Expected<void>& written, const std::string& what) {
+        if (written)
+            std::fprintf(out, "Записан %s.\n", what.c_str());
+        else {
+            Unusable(err, written.error());
+            allWritten = false;
+        }
+    };
+    const CsvFacts facts = RunFacts(project, line.settings, date);
+    said(platform::ReplaceFileIn(folder, csvName,
+                                 compared ? RunCsv(run, line.csvForm, facts, *compared, ProjectName(project),
+                                                   ProjectName(*other))
+                                          : RunCsv(run, line.csvForm, facts)),
+         (project.folder / csvName).string());
     const QImage plot = RenderBenchPlot(run, QString::fromStdString(title), compared ? &*compared : nullptr);
-    const platform::Expected<void> png = platform::ReplaceFileIn(folder, plotName, PngBytes(plot));
-    if (!png)
-        return Unusable(err, png.error());
-    std::fprintf(out, "Записаны %s и %s.\n", (project.folder / csvName).string().c_str(),
-                 (project.folder / plotName).string().c_str());
-    if (!line.sheet.empty()) {
-        const platform::Expected<void> sheet = WriteCheckSheetPdf(line.sheet, project, run, date);
-        if (!sheet)
-            return Unusable(err, sheet.error());
-        std::fprintf(out, "Записан лист проверки %s.\n", line.sheet.string().c_str());
-    }
-    std::fprintf(out, "\n%s", FindingsText(run).c_str());
+    said(platform::ReplaceFileIn(folder, plotName, PngBytes(plot)), (project.folder / plotName).string());
+    if (!line.sheet.empty())
+        said(WriteCheckSheetPdf(line.sheet, project, run, date), "лист проверки " + line.sheet.string());
+    if (!allWritten)
+        return kUnusable;
     return run.verdict.passed ? kPassed : kFailed;
 }
 

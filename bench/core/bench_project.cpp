@@ -1,5 +1,8 @@
 #include "bench/core/bench_project.h"
 
+#include <array>
+
+#include "platform/format.h"
 #include "project/source/project_reader.h"
 
 using namespace project;
@@ -7,7 +10,25 @@ using namespace project;
 namespace bench {
 namespace {
 
-constexpr std::uint32_t kConfigSpace = 0x2000;
+// Beyond the program, a chip has its identification and configuration words
+// and its data EEPROM in the HEX's word space; any other address is not on it.
+struct WordSpan {
+    std::uint32_t first, end;
+};
+constexpr WordSpan kConfigurationWords = {0x2000, 0x2008};
+constexpr std::uint32_t kDataEepromStart = 0x2100;
+constexpr std::array<std::uint32_t, 2> kDataEepromBytes = {64, 128};
+
+bool OnTheChip(std::uint32_t address, std::size_t chip)
+{
+    const WordSpan spans[] = {{0, kProgramWords[chip]},
+                              kConfigurationWords,
+                              {kDataEepromStart, kDataEepromStart + kDataEepromBytes[chip]}};
+    for (const WordSpan& span : spans)
+        if (address >= span.first && address < span.end)
+            return true;
+    return false;
+}
 
 // The bytes of one of the project's files, or what is wrong with it.
 platform::Expected<std::string> ReadProjectFile(const std::filesystem::path& folder, const char* name)
@@ -28,8 +49,10 @@ platform::Expected<BenchProject> LoadProject(const std::filesystem::path& folder
     BenchProject project;
     project.folder = folder;
     std::error_code error;
-    if (!std::filesystem::is_directory(folder, error))
+    if (!std::filesystem::exists(folder, error))
         return platform::Unexpected("Папка " + folder.string() + " не найдена");
+    if (!std::filesystem::is_directory(folder, error))
+        return platform::Unexpected(folder.string() + " — это не папка");
 
     const platform::Expected<std::string> hex = ReadProjectFile(folder, kImageFileName);
     if (!hex)
@@ -64,12 +87,17 @@ platform::Expected<BenchProject> LoadProject(const std::filesystem::path& folder
         return platform::Unexpected(std::string(kSourceFileName) + ": " + facts.error());
     project.facts = *facts;
 
-    const std::uint32_t words = kProgramWords[project.facts.chip == picsim::Chip::Pic16F84 ? 0 : 1];
-    for (const auto& [address, word] : project.image)
-        if (address >= words && address < kConfigSpace)
+    const std::size_t chip = project.facts.chip == picsim::Chip::Pic16F84 ? 0 : 1;
+    for (const auto& [address, word] : project.image) {
+        if (OnTheChip(address, chip))
+            continue;
+        if (address < kConfigurationWords.first)
             return platform::Unexpected(std::string(kImageFileName) +
                                         ": программа не помещается в память процессора из строки LIST в " +
                                         kSourceFileName);
+        return platform::Unexpected(platform::Format("%s: слово по адресу 0x%X лежит вне памяти процессора %s",
+                                                     kImageFileName, address, ChipName(project)));
+    }
     return project;
 }
 std::array<CurveTargets, 3> ProjectTargets(const BenchProject& project)
@@ -95,6 +123,15 @@ const char* ShutterName(const BenchProject& project)
 std::string BuildDescription(const BenchProject& project)
 {
     return std::string(ChipName(project)) + ", " + ShutterName(project);
+}
+
+std::string ProjectName(const BenchProject& project)
+{
+    std::error_code error;
+    std::filesystem::path whole = std::filesystem::absolute(project.folder, error).lexically_normal();
+    if (!whole.has_filename())
+        whole = whole.parent_path();
+    return whole.filename().string();
 }
 
 std::optional<std::filesystem::path> NewestProjectFolder(const std::filesystem::path& directory)

@@ -39,6 +39,9 @@ std::array<int, 2> ChosenFunctionRpms(const BenchProject& project);
 const char* ChipName(const BenchProject& project);
 const char* ShutterName(const BenchProject& project);
 std::string BuildDescription(const BenchProject& project);
+// The folder's own name however it was given ("IGN_0001" for "./IGN_0001/"
+// or for "." inside it), as titles and comparisons name the project.
+std::string ProjectName(const BenchProject& project);
 
 // The folder's project, or why it cannot be used (naming the file).
 platform::Expected<BenchProject> LoadProject(const std::filesystem::path& folder);

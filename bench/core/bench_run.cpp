@@ -18,7 +18,7 @@ BenchRun RunBench(const BenchProject& project, const BenchSettings& settings, Sw
 std::string RunTitle(const BenchProject& project, const BenchSettings& settings)
 {
     return platform::Format("%s: %s, %s, шаг %i об/мин, задержка датчика %.0f мкс",
-                            project.folder.filename().string().c_str(), BuildDescription(project).c_str(),
+                            ProjectName(project).c_str(), BuildDescription(project).c_str(),
                             EngineText(settings.sweep.engine).c_str(), settings.sweep.stepRpm,
                             settings.sweep.sensorDelayUs);
 }

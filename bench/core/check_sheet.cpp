@@ -1,10 +1,22 @@
 #include "bench/core/check_sheet.h"
 
-#include <algorithm>
+#include <utility>
 
-#include "platform/format.h"
+#include "bench/core/decimal_text.h"
 
 namespace bench {
+namespace {
+
+std::string Decimal(double value, int decimals = 1)
+{
+    return WithDecimalComma(DecimalText(value, decimals));
+}
+
+}  // namespace
+
+const char* const kSheetExitMark = " ◇";
+const char* const kSheetExitNote =
+    "◇ — искра при выходе элемента из датчика, у верхней мёртвой точки, а не по таблице кривой.";
 
 const char* const kSheetNote =
     "Углы — опережение зажигания в градусах коленчатого вала до верхней мёртвой точки, как его показал "
@@ -15,20 +27,65 @@ const char* const kSheetNote =
     "и проверьте снова. Если расхождение растёт с оборотами, учтите собственную задержку датчика "
     "(параметр стенда «Задержка датчика»).";
 
+std::string WithDecimalComma(std::string text)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t i = 1; i + 1 < text.size(); ++i)
+        if (text[i] == '.' && digit(text[i - 1]) && digit(text[i + 1]))
+            text[i] = ',';
+    return text;
+}
+
+SheetVerdict SheetVerdictOf(const BenchRun& run)
+{
+    const std::string findings = FindingsText(run);
+    SheetVerdict verdict{WithDecimalComma(findings.substr(0, findings.find('\n'))), {}};
+    if (run.sweep.cancelled)
+        verdict.warning = "Развёртка остановлена — лист неполный, не для регулировки";
+    else if (!run.verdict.passed)
+        verdict.warning = "Прошивка не выполняет выбранные кривые — лист не для регулировки";
+    return verdict;
+}
+
+std::array<std::string, kSheetHeads.size()> SheetCells(const SheetRow& row)
+{
+    std::string advance = "нет искры";
+    if (row.advance)
+        advance = Decimal(*row.advance) + (row.atExit ? kSheetExitMark : "");
+    return {std::to_string(row.rpm), WithDecimalComma(row.label), advance, std::string(),
+            row.dwellMs ? Decimal(*row.dwellMs, 2) : std::string()};
+}
+
+std::string SheetCurveHeading(CurveRole role)
+{
+    const Controls controls = ControlsFor(role);
+    std::vector<std::string> grounded, open;
+    for (const auto& [input, on] : {std::pair("SELECT1", controls.select1), std::pair("SELECT2", controls.select2)})
+        (on ? grounded : open).push_back(input);
+    const auto joined = [](const std::vector<std::string>& inputs) {
+        std::string text;
+        for (const std::string& input : inputs)
+            text += (text.empty() ? "" : " и ") + input;
+        return text;
+    };
+    std::string what = "Ничего не замыкайте на массу.";
+    if (!grounded.empty())
+        what = "Замкните на массу " + joined(grounded) + (open.empty() ? "." : ", " + joined(open) + " не замыкайте.");
+    return std::string(CurveName(role)) + " — " + SelectState(role) + ". " + what;
+}
+
 std::string SheetTransientHeading(const Tolerances& tolerances)
 {
-    return platform::Format(
-        "При изменении оборотов (насколько искра в среднем раньше установившейся кривой; "
-        "допуск %.1f°)",
-        tolerances.transientDegrees);
+    return "При изменении оборотов (насколько искра в среднем раньше установившейся кривой; допуск " +
+           Decimal(tolerances.transientDegrees) + "°)";
 }
 
 std::string SheetTransientText(const SheetTransient& transient)
 {
     if (!transient.beyond)
         return transient.name + ": в пределах допуска";
-    return platform::Format("%s: %+.1f° при %i об/мин", transient.name.c_str(), transient.beyond->meanOverAdvance,
-                            transient.beyond->rpm);
+    return transient.name + ": " + WithDecimalComma(SignedText(transient.beyond->meanOverAdvance)) + "° при " +
+           std::to_string(transient.beyond->rpm) + " об/мин";
 }
 
 std::vector<SheetCurve> CheckSheetCurves(const BenchRun& run)

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <set>
+#include <string_view>
 
 #include "platform/format.h"
 
@@ -25,7 +27,10 @@ std::optional<int> Number(const std::string& text)
 std::optional<double> Within(const std::string& text, double largest)
 {
     const std::optional<double> value = DecimalNumber(text);
-    return value && *value >= 0 && *value <= largest ? value : std::nullopt;
+    if (!value || *value < 0 || *value > largest)
+        return std::nullopt;
+    // "-0" is zero, not a negative zero that prints as "-0.0".
+    return *value + 0.0;
 }
 
 // A name the report may give its files inside the project folder: a plain
@@ -162,6 +167,9 @@ const std::vector<OptionRow>& Options()
     return kOptions;
 }
 
+// Each use of it adds one more ramp.
+constexpr std::string_view kRepeatableOption = "--ramp";
+
 CommandLine Bad(std::string message)
 {
     CommandLine line;
@@ -229,17 +237,23 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 {
     CommandLine line;
     bool folderGiven = false;
+    std::set<std::string> given;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const auto option = std::find_if(Options().begin(), Options().end(),
                                          [&](const OptionRow& row) { return argument == row.name; });
         if (option != Options().end()) {
+            // A second value would silently win over the first one.
+            if (!given.insert(argument).second && argument != kRepeatableOption)
+                return Bad(argument + " задан дважды");
             if (option->flag) {
                 option->flag(line);
                 continue;
             }
             if (i + 1 >= arguments.size())
                 return Bad("после " + argument + " нужно значение");
+            if (arguments[i + 1].empty())
+                return Bad("у " + argument + " пустое значение");
             if (std::string fault = option->rule(arguments[++i], line); !fault.empty())
                 return Bad(fault);
         } else if (argument.rfind("-", 0) == 0) {

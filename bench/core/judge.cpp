@@ -5,8 +5,11 @@
 
 #include "bench/core/report.h"
 #include "bench/core/transient_figures.h"
+#include "bench/core/decimal_text.h"
 #include "platform/format.h"
+#include "project/image_check.h"
 #include "project/project_folder.h"
+#include "project/source/source_writer.h"
 
 using namespace project;
 
@@ -63,7 +66,7 @@ std::string PassageFault(const PassageRecord& p, const SparkTable& table, Firmwa
 
 std::string Degrees(double value)
 {
-    return platform::Format("%.1f°", value);
+    return DecimalText(value) + "°";
 }
 
 // What the engine got at a speed point instead of the curve's choice, or
@@ -89,8 +92,8 @@ std::string PointFault(const SpeedRow& row, const TargetPoint& target, double to
     const double difference = *row.advanceMean - *target.degrees;
     if (std::abs(difference) <= tolerance)
         return {};
-    return platform::Format("метка %s, получено %s — отклонение %+.1f° больше допуска %.1f°", label.c_str(),
-                            realised.c_str(), difference, tolerance);
+    return platform::Format("метка %s, получено %s — отклонение %s° больше допуска %.1f°", label.c_str(),
+                            realised.c_str(), SignedText(difference).c_str(), tolerance);
 }
 
 }  // namespace
@@ -158,9 +161,9 @@ void JudgeTransients(const SweepResult& sweep, double tolerance, Verdict& verdic
         if (over > 0) {
             const TransientBand& worst = *figures.WorstBand();
             verdict.findings.push_back(platform::Format(
-                "%s: %+.1f° при %i об/мин — в среднем раньше установившейся кривой больше допуска %.1f° "
+                "%s: %s° при %i об/мин — в среднем раньше установившейся кривой больше допуска %.1f° "
                 "(полос скорости с превышением: %i)",
-                where.c_str(), worst.meanOverAdvance, worst.rpm, tolerance, over));
+                where.c_str(), SignedText(worst.meanOverAdvance).c_str(), worst.rpm, tolerance, over));
         }
         int exits = 0, sparks = 0;
         for (const TransientBand& band : figures.bands)
@@ -180,6 +183,18 @@ Verdict Judge(const picsim::ProgramWords& image, const RoleCurves& curves, const
 {
     Verdict verdict;
     verdict.version = version;
+    // An image for the other controller runs as nonsense on this one: that
+    // alone is said, every other finding would follow from it.
+    const std::int32_t mcuType = sweep.chip == picsim::Chip::Pic16F84 ? 0 : 1;
+    const auto config = image.find(picsim::kConfigWordAddress);
+    const std::string configDifference =
+        config == image.end() ? std::string("слова конфигурации нет") : ConfigWordDifference(config->second, mcuType);
+    if (!configDifference.empty()) {
+        verdict.findings.push_back(platform::Format("слово конфигурации в %s не то, что задаёт %s: %s", kImageFileName,
+                                                    kSourceFileName, configDifference.c_str()));
+        if (config != image.end() && config->second == kConfigWords[1 - mcuType])
+            return verdict;
+    }
     std::array<SparkTable, 3> tables;
     for (const CurveRole role : kCurveRoles) {
         const int r = static_cast<int>(role);

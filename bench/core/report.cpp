@@ -1,10 +1,10 @@
 #include "bench/core/report.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <vector>
 
+#include "bench/core/decimal_text.h"
 #include "platform/format.h"
 
 using namespace project;
@@ -12,26 +12,9 @@ using namespace project;
 namespace bench {
 namespace {
 
-// A number with one decimal and a point, independent of the C locale.
-std::string Decimal(double value, int decimals = 1)
-{
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
-    return std::string(buffer, end);
-}
-
 std::string Optional(const std::optional<double>& value, int decimals = 1)
 {
-    return value ? Decimal(*value, decimals) : "";
-}
-
-// A difference with its sign, "+17.8", "-0.4", and never "-0.0".
-std::string Signed(double value, int decimals = 1)
-{
-    const std::string text = Decimal(value, decimals);
-    if (text.find_first_not_of("-0.") == std::string::npos)
-        return Decimal(0, decimals);
-    return value > 0 ? "+" + text : text;
+    return value ? DecimalText(*value, decimals) : "";
 }
 
 std::string IndexText(const SpeedRow& row)
@@ -47,8 +30,8 @@ std::string AdvanceText(const SpeedRow& row)
     if (!row.advanceMean)
         return "нет искры";
     if (*row.advanceHigh - *row.advanceLow < 0.05)
-        return Decimal(*row.advanceMean);
-    return Decimal(*row.advanceMean) + " (" + Decimal(*row.advanceLow) + "…" + Decimal(*row.advanceHigh) + ")";
+        return DecimalText(*row.advanceMean);
+    return DecimalText(*row.advanceMean) + " (" + DecimalText(*row.advanceLow) + "…" + DecimalText(*row.advanceHigh) + ")";
 }
 
 std::optional<double> ErrorOf(const SpeedRow& row, const TargetPoint* target)
@@ -179,9 +162,9 @@ std::string TransientTableText(const SweepResult& sweep, const TransientFigures&
     std::string text = heading + line(kTransientHeads);
     for (const TransientBand& band : figures.bands)
         text += line(std::array<std::string, 7>{std::to_string(band.rpm), std::to_string(band.sparks),
-                                                Signed(band.meanOverAdvance), Signed(band.worstOverAdvance),
-                                                std::to_string(band.exitSparks), Decimal(band.deviation, 2),
-                                                Signed(band.percentile99)});
+                                                SignedText(band.meanOverAdvance), SignedText(band.worstOverAdvance),
+                                                std::to_string(band.exitSparks), DecimalText(band.deviation, 2),
+                                                SignedText(band.percentile99)});
     if (c.AtChosenPoints())
         return text;
     if (!figures.firstTwoWorst)
@@ -189,7 +172,7 @@ std::string TransientTableText(const SweepResult& sweep, const TransientFigures&
     return text + platform::Format(
                       "Первые два прохода после начала изменения оборотов (искр: %i): раньше установившейся кривой "
                       "не больше чем на %s°, при выходе элемента: %i.\n",
-                      figures.firstTwo, Signed(*figures.firstTwoWorst).c_str(), figures.firstTwoAtExit);
+                      figures.firstTwo, SignedText(*figures.firstTwoWorst).c_str(), figures.firstTwoAtExit);
 }
 
 std::string FunctionsText(const SweepResult& sweep, const std::array<int, 2>& chosenRpm)
@@ -240,54 +223,75 @@ std::string OffsetText(const std::optional<LabelOffset>& offset)
 {
     if (!offset)
         return "Отклонение от меток: нет точек с искрой по таблице.\n";
-    const char* sign = offset->degrees > 0 ? "+" : "";
     return platform::Format(
-        "Отклонение от меток в %i точках с искрой по таблице: в среднем %s%s° (%s%s мкс; "
+        "Отклонение от меток в %i точках с искрой по таблице: в среднем %s° (%s мкс; "
         "плюс — искра раньше, чем по метке).\n",
-        offset->points, sign, Decimal(offset->degrees).c_str(), sign, Decimal(offset->microseconds, 0).c_str());
+        offset->points, SignedText(offset->degrees).c_str(), SignedText(offset->microseconds, 0).c_str());
 }
 
-std::string SweepCsv(const SweepResult& sweep, const RoleTargets& targets, CsvForm form, const CsvFacts& facts)
+std::string CsvCurveName(CsvForm form, CurveRole role)
+{
+    return form == CsvForm::Russian ? CurveName(role) : kCsvCurveKeys[static_cast<int>(role)];
+}
+
+std::string CsvNumber(CsvForm form, const std::optional<double>& value, int decimals)
+{
+    std::string text = Optional(value, decimals);
+    // A Russian spreadsheet reads "3,5" as a number.
+    if (form == CsvForm::Russian)
+        std::replace(text.begin(), text.end(), '.', ',');
+    return text;
+}
+
+std::string CsvLine(CsvForm form, const std::vector<std::string>& cells)
 {
     const bool russian = form == CsvForm::Russian;
-    const char separator = russian ? ';' : ',';
-    // A Russian spreadsheet reads "3,5" as a number and splits at ';'.
-    auto number = [russian](const std::optional<double>& value, int decimals) {
-        std::string text = Optional(value, decimals);
-        if (russian)
-            std::replace(text.begin(), text.end(), '.', ',');
-        return text;
-    };
-    // A field with the separator or a quote in it is quoted, its quotes doubled.
-    auto field = [separator](const std::string& cell) {
-        if (cell.find(separator) == std::string::npos && cell.find('"') == std::string::npos)
-            return cell;
-        std::string quoted = "\"";
-        for (const char c : cell)
-            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-        return quoted + "\"";
-    };
-    auto line = [separator, field](const std::vector<std::string>& cells) {
-        std::string text;
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            if (i > 0)
-                text += separator;
-            text += field(cells[i]);
+    const char* const splitters = russian ? ";,\t\"\r\n" : ",\"\r\n";
+    std::string text;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            text += russian ? ';' : ',';
+        const std::string& cell = cells[i];
+        if (cell.find_first_of(splitters) == std::string::npos) {
+            text += cell;
+            continue;
         }
-        return text + "\n";
-    };
+        text += '"';
+        for (const char c : cell)
+            text += c == '"' ? std::string("\"\"") : std::string(1, c);
+        text += '"';
+    }
+    return text + "\n";
+}
+
+std::string SweepCsv(const SweepResult& sweep, const RoleTargets& targets, CsvForm form, const CsvContent& content)
+{
+    const bool russian = form == CsvForm::Russian;
+    auto number = [form](const std::optional<double>& value, int decimals) { return CsvNumber(form, value, decimals); };
+    auto line = [form](const std::vector<std::string>& cells) { return CsvLine(form, cells); };
     auto heads = [russian](const auto& russianHeads, const auto& cHeads) {
         return russian ? std::vector<std::string>(std::begin(russianHeads), std::end(russianHeads))
                        : std::vector<std::string>(std::begin(cHeads), std::end(cHeads));
     };
-    auto curveName = [russian](CurveRole role) -> std::string {
-        return russian ? CurveName(role) : kCsvCurveKeys[static_cast<int>(role)];
+    auto curveName = [form](CurveRole role) { return CsvCurveName(form, role); };
+    // What is said of the run as a whole, by its Russian name and its C key.
+    struct Statement {
+        const char* name;
+        const char* key;
+        std::string value;
     };
+    std::vector<Statement> statements;
+    if (!content.verdict.empty())
+        statements.push_back({"Вердикт", "verdict", content.verdict});
+    for (const std::string& comparison : content.comparison)
+        statements.push_back({"Сравнение", "comparison", comparison});
     // The mark tells a spreadsheet that the text is UTF-8.
     std::string csv = russian ? "\xEF\xBB\xBF" : "";
     if (russian) {
-        for (const auto& [name, value] : facts)
+        for (const auto& [name, value] : content.facts)
             csv += line({name, value});
+        for (const Statement& statement : statements)
+            csv += line({statement.name, statement.value});
         csv += "\n";
     }
     csv += line(heads(kCsvHeadsRussian, kCsvHeadsC));
@@ -325,6 +329,12 @@ std::string SweepCsv(const SweepResult& sweep, const RoleTargets& targets, CsvFo
                              number(jitter ? std::optional(band.percentile99) : std::nullopt, 2)});
             }
         }
+    }
+    csv += content.blocks;
+    if (!russian && !statements.empty()) {
+        csv += "\n" + line({"key", "value"});
+        for (const Statement& statement : statements)
+            csv += line({statement.key, statement.value});
     }
     return csv;
 }

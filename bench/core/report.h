@@ -64,10 +64,34 @@ enum class CsvForm { Russian, C };
 // Name and value lines that head the Russian form.
 using CsvFacts = std::vector<std::pair<std::string, std::string>>;
 
+// A curve as the form names it: "Характеристика 1" or "curve1".
+std::string CsvCurveName(CsvForm form, CurveRole role);
+
+// A figure in the form's notation, "-0,63" or "-0.63"; empty where there is none.
+std::string CsvNumber(CsvForm form, const std::optional<double>& value, int decimals);
+
+// A line of fields. A field that a reader could split is quoted, its quotes
+// doubled: in the C form one holding ',', a quote or a line break; in the
+// Russian form also one holding ';' or a tab, since a spreadsheet's import
+// dialog offers tab, ',' and ';' as separators all at once and would split a
+// decimal comma.
+std::string CsvLine(CsvForm form, const std::vector<std::string>& cells);
+
+// What the CSV carries besides the sweep's figures.
+struct CsvContent {
+    CsvFacts facts;  // the project and the run's conditions, heading the Russian form
+    // The verdict's first line and, beside a second project, what the
+    // comparison says of the two: in the Russian form as facts ("Вердикт",
+    // "Сравнение"), in the C form as a last block of `key,value` lines
+    // ("verdict", "comparison"), so that its first line stays the header.
+    std::string verdict;
+    std::vector<std::string> comparison;
+    std::string blocks;  // further blocks in the form's notation, after the transient cases
+};
+
 // One line per curve and speed, whatever the locale; then, for each
 // transient case, an empty line, a head line of its own and a line per
-// curve and speed band. A field that holds the separator is quoted.
-std::string SweepCsv(const SweepResult& sweep, const RoleTargets& targets, CsvForm form = CsvForm::C,
-                     const CsvFacts& facts = {});
+// curve and speed band; then the content's blocks.
+std::string SweepCsv(const SweepResult& sweep, const RoleTargets& targets, CsvForm form, const CsvContent& content);
 
 }  // namespace bench

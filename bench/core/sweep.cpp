@@ -378,6 +378,7 @@ SweepResult RunSweep(const picsim::ProgramWords& image, const FirmwareFacts& fac
 {
     SweepResult result;
     result.settings = settings;
+    result.chip = facts.chip;
     result.cases = TransientCases(settings.transients);
 
     // The curves' steady runs, one for each function with its FUNC input

@@ -137,6 +137,7 @@ struct TransientRun {
 
 struct SweepResult {
     SweepSettings settings;
+    picsim::Chip chip = picsim::Chip::Pic16F84;  // the one the image ran on
     std::vector<CurveRun> curves;
     std::vector<FunctionRun> functions;
     std::vector<TransientCase> cases;

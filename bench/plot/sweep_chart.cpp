@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bench/core/decimal_text.h"
+
 namespace bench {
 namespace {
 
@@ -244,13 +246,9 @@ int SetAdvanceRange(QValueAxis* advance, const Range& range)
     return lines;
 }
 
-// A difference with its sign, never "+0.0" or "-0.0".
 QString Degrees(double value)
 {
-    QString text = QString::number(value, 'f', 1);
-    if (text == QStringLiteral("-0.0"))
-        text = QStringLiteral("0.0");
-    return (text != QStringLiteral("0.0") && value > 0 ? QStringLiteral("+") : QString()) + text + QStringLiteral("°");
+    return QString::fromStdString(SignedText(value)) + QStringLiteral("°");
 }
 
 // The curve, the case, and its worst band against the tolerance.

@@ -276,12 +276,8 @@ platform::Expected<AskedCurve> ParseCurveFile(std::string_view bytes)
 
 platform::Expected<void> WriteCurveFile(const std::string& path, const std::array<int, kSpeedPointCount>& angleIndex)
 {
-    platform::OutputFile file;
-    if (!file.Open(path))
-        return Unexpected("Не удалось сохранить кривую в " + Quoted(path) + ": файл не удаётся создать.");
-    file.Write(CurveFileText(angleIndex));
-    if (!file.Close())
-        return Unexpected("Не удалось сохранить кривую в " + Quoted(path) + ": запись не удалась.");
+    if (const platform::Expected<void> written = platform::ReplaceFile(path, CurveFileText(angleIndex)); !written)
+        return Unexpected("Не удалось сохранить кривую в " + Quoted(path) + ": " + written.error() + ".");
     return {};
 }
 

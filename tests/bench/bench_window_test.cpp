@@ -1,24 +1,43 @@
 // IgnitionBench's window, offscreen: a finished run with its plot, table,
-// findings and exports; the points the engine misses marked; a stopped run
-// that says only that; a project taken only when its run starts; two
-// projects side by side; the engine's and the transient cases' fields and
-// the cases' plots.
+// findings and exports; exports that go only where the user said, never
+// through a link unasked nor into a pipe; the points the engine misses
+// marked; a stopped run that says only that and exports nothing; a project
+// taken only when its run starts; two projects side by side; the engine's
+// and the transient cases' fields and the cases' plots; the window by
+// keyboard, its table's columns and the plots' keys at the sizes it takes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QAreaSeries>
 #include <QChart>
+#include <QChartView>
+#include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScatterSeries>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <fstream>
+#include <set>
+#include <sys/stat.h>
 
 #include "bench/app/bench_dlg.h"
 #include "bench/core/comparison.h"
+#include "bench/core/decimal_text.h"
 #include "bench/core/transient_figures.h"
 #include "bench/plot/sweep_chart.h"
 #include "platform/format.h"
@@ -58,6 +77,72 @@ QAbstractSeries* Named(const CBenchDlg& dialog, const QString& name)
     return nullptr;
 }
 
+QPushButton* ButtonNamed(const CBenchDlg& dialog, const char* text)
+{
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == QString::fromUtf8(text))
+            return button;
+    ADD_FAILURE() << "no button " << text;
+    return nullptr;
+}
+
+constexpr const char* kExportButtons[] = {"Лист проверки…", "Печать…", "Сохранить график...", "Сохранить таблицу..."};
+
+// Answers the dialogs that a button opens, as a user would: the first file
+// dialog gets `path` and is accepted (any other, or any without a path, is
+// cancelled and noted); any other box is closed with `answer` and its text
+// kept. Nothing is left waiting when a test goes wrong.
+class DialogAnswerer {
+public:
+    DialogAnswerer()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                if (path.isEmpty() || m_typed) {
+                    boxes << files->windowTitle();
+                    files->reject();
+                    return;
+                }
+                m_typed = true;
+                // Typed, as selectFile leaves a name field that has the focus alone.
+                auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (name)
+                    name->setText(path);
+                // Posted: the toolkit's own question inside needs this timer free.
+                QMetaObject::invokeMethod(
+                    files, [files] { static_cast<QDialog*>(files)->accept(); }, Qt::QueuedConnection);
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                boxes << box->text();
+                if (QAbstractButton* button = box->button(static_cast<QMessageBox::StandardButton>(answer)))
+                    button->click();
+                else
+                    box->done(answer);
+            } else if (auto* other = qobject_cast<QDialog*>(modal)) {
+                boxes << other->windowTitle();
+                other->reject();
+            }
+        });
+        m_timer.start(10);
+    }
+
+    QString path;
+    int answer = QMessageBox::No;
+    QStringList boxes;  // the toolkit's own, not the program's
+
+private:
+    QTimer m_timer;
+    bool m_typed = false;
+};
+
+// The plain text of a rich one, its non-breaking spaces as spaces.
+QString PlainText(const QString& html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toPlainText().replace(QChar(0xa0), u' ');
+}
+
 TEST(BenchWindow, ShowsTheFinishedRunAndExportsIt)
 {
     const TempDir dir;
@@ -91,7 +176,8 @@ TEST(BenchWindow, ShowsTheFinishedRunAndExportsIt)
     EXPECT_TRUE(dialog.SaveCsv(csv));
     EXPECT_TRUE(dialog.SaveSheet(sheet));
     EXPECT_FALSE(QImage(plot).isNull());
-    EXPECT_NE(test_support::ReadWholeFile(dir / "table.csv").find("Характеристика;Обороты, об/мин"), std::string::npos);
+    EXPECT_EQ(test_support::ReadWholeFile(dir / "table.csv").rfind("\xEF\xBB\xBF", 0), 0u);  // the Russian form
+    EXPECT_NE(test_support::ReadWholeFile(dir / "table.csv").find("Характеристика;"), std::string::npos);
     EXPECT_EQ(test_support::ReadWholeFile(dir / "sheet.pdf").rfind("%PDF", 0), 0u);
 }
 
@@ -142,6 +228,109 @@ TEST(BenchWindow, AStoppedRunSaysOnlyThatItStopped)
     EXPECT_TRUE(Findings(dialog).contains(QStringLiteral("Развёртка остановлена")));
     for (const QString& claim : {QStringLiteral("ОШИБКА"), QStringLiteral("Ошибка"), QStringLiteral("не сработала")})
         EXPECT_FALSE(Findings(dialog).contains(claim)) << claim.toStdString();
+
+    // Nothing of it goes out as if it were whole, neither by the buttons nor
+    // by a direct call.
+    for (const char* text : kExportButtons)
+        EXPECT_FALSE(ButtonNamed(dialog, text)->isEnabled()) << text;
+    const TempDir out;
+    MessageBoxRecorder boxes;
+    for (bool (CBenchDlg::*save)(const QString&) : {&CBenchDlg::SavePlot, &CBenchDlg::SaveCsv, &CBenchDlg::SaveSheet})
+        EXPECT_FALSE((dialog.*save)(QString::fromStdString(out / "export")));
+    EXPECT_FALSE(std::filesystem::exists(out / "export"));
+    ASSERT_EQ(boxes.calls.size(), 3u);
+    EXPECT_NE(boxes.calls[0].text.find("Развёртка не дошла до конца"), std::string::npos) << boxes.calls[0].text;
+
+    // Until a whole run has finished.
+    dialog.m_editStep->setText(QStringLiteral("4700"));
+    dialog.OnStart();
+    for (const char* text : kExportButtons)
+        EXPECT_FALSE(ButtonNamed(dialog, text)->isEnabled()) << text;
+    ASSERT_TRUE(finished.wait(120000));
+    for (const char* text : kExportButtons)
+        EXPECT_TRUE(ButtonNamed(dialog, text)->isEnabled()) << text;
+}
+
+// Each export button writes where the user said: through a link only once
+// the question has named its target and the user agreed; never into a pipe,
+// at the name or at a link's end (refused at once, with a message).
+TEST(BenchWindow, ExportsGoOnlyWhereTheUserSaid)
+{
+    const TempDir dir;
+    MakeProject(dir.path() / "IGN_0001");
+    CBenchDlg dialog(Line(dir.path() / "IGN_0001", 4700));
+    QSignalSpy finished(&dialog, &CBenchDlg::SweepFinished);
+    dialog.Create();
+    dialog.show();
+    ASSERT_TRUE(finished.wait(120000));
+
+    enum class Stand { LinkToAFile, LinkToNothing, Pipe, LinkToAPipe };
+    const struct {
+        const char* button;
+        const char* magic;  // how the file starts
+    } kExports[] = {
+        {"Лист проверки…", "%PDF-"}, {"Сохранить таблицу...", "\xEF\xBB\xBF"}, {"Сохранить график...", "\x89PNG"}};
+    const struct {
+        Stand stand;
+        int answer;
+        bool asks;     // where the link leads
+        bool refused;  // with a message, nothing written
+    } kCases[] = {
+        {Stand::LinkToAFile, platform::kIdNo, true, false},
+        {Stand::LinkToNothing, platform::kIdYes, true, false},
+        {Stand::Pipe, platform::kIdYes, false, true},
+        {Stand::LinkToAPipe, platform::kIdYes, true, true},
+    };
+    // The pipes last: where a save blocks on one, the links have had their say.
+    for (const auto& c : kCases)
+        for (const auto& e : kExports) {
+            SCOPED_TRACE(std::string(e.button) + " " + std::to_string(static_cast<int>(c.stand)));
+            const TempDir out;
+            std::filesystem::create_directory(out.path() / "elsewhere");
+            const std::filesystem::path chosen = out.path() / "export",
+                                        victim = std::filesystem::weakly_canonical(out.path() / "elsewhere" / "victim");
+            switch (c.stand) {
+            case Stand::LinkToAFile:
+                std::ofstream(victim) << "не трогать\n";
+                std::filesystem::create_symlink("elsewhere/victim", chosen);
+                break;
+            case Stand::LinkToNothing:
+                std::filesystem::create_symlink("elsewhere/victim", chosen);
+                break;
+            case Stand::Pipe:
+                ASSERT_EQ(::mkfifo(chosen.c_str(), 0600), 0);
+                break;
+            case Stand::LinkToAPipe:
+                ASSERT_EQ(::mkfifo(victim.c_str(), 0600), 0);
+                std::filesystem::create_symlink("elsewhere/victim", chosen);
+                break;
+            }
+            MessageBoxRecorder boxes;
+            boxes.answer = c.answer;
+            DialogAnswerer answerer;
+            answerer.path = QString::fromStdString(chosen.string());
+            answerer.answer = c.answer == platform::kIdYes ? QMessageBox::Yes : QMessageBox::No;
+            ButtonNamed(dialog, e.button)->click();
+
+            EXPECT_TRUE(answerer.boxes.isEmpty()) << answerer.boxes.join(u'\n').toStdString();
+            const std::string question = "«" + chosen.string() + "» — ссылка на «" + victim.string() + "»";
+            const auto asked = std::find_if(boxes.calls.begin(), boxes.calls.end(), [&](const auto& call) {
+                return call.text.find(question) != std::string::npos &&
+                       call.text.find("Записать в «" + victim.string() + "»?") != std::string::npos;
+            });
+            EXPECT_EQ(asked != boxes.calls.end(), c.asks);
+            const bool told = std::any_of(boxes.calls.begin(), boxes.calls.end(),
+                                          [](const auto& call) { return !(call.style & platform::kMbYesNo); });
+            EXPECT_EQ(told, c.refused);
+            EXPECT_EQ(std::filesystem::is_symlink(chosen), c.stand != Stand::Pipe);
+            if (c.stand == Stand::LinkToAFile) {
+                EXPECT_EQ(test_support::ReadWholeFile(victim), "не трогать\n");
+            } else if (c.stand == Stand::LinkToNothing) {
+                EXPECT_EQ(test_support::ReadWholeFile(victim).rfind(e.magic, 0), 0u);
+            } else {
+                EXPECT_TRUE(std::filesystem::is_fifo(c.stand == Stand::Pipe ? chosen : victim));
+            }
+        }
 }
 
 // A project is taken only when its run starts: a refused start leaves the
@@ -199,11 +388,12 @@ TEST(BenchWindow, PutsASecondProjectBesideTheFirst)
     MakeProject(dir.path() / "IGN_0001");
     MakeProject(dir.path() / "IGN_0002", DefaultSettings(),
                 {g_PresetAngleIndex[5], g_PresetAngleIndex[6], g_PresetAngleIndex[7]});
-    CBenchDlg dialog(Line(dir.path() / "IGN_0001", 4700));
+    // Given on the command line, the second project goes into the first run.
+    bench::CommandLine line = Line(dir.path() / "IGN_0001", 4700);
+    line.compare = dir.path() / "IGN_0002";
+    CBenchDlg dialog(line);
     QSignalSpy finished(&dialog, &CBenchDlg::SweepFinished);
     dialog.Create();
-    ASSERT_TRUE(finished.wait(120000));
-    dialog.OpenCompare(dir.path() / "IGN_0002");
     ASSERT_TRUE(finished.wait(120000));
     ASSERT_TRUE(dialog.Run() && dialog.ComparedRun());
     // The verdict stays the first project's; the comparison follows it.
@@ -218,7 +408,7 @@ TEST(BenchWindow, PutsASecondProjectBesideTheFirst)
         const auto theirs = bench::RealisedAt(dialog.ComparedRun()->sweep, bench::CurveRole::Default, rpm);
         if (!ours || !theirs)
             continue;
-        EXPECT_EQ(dialog.m_table->item(r, 7)->text().toStdString(), platform::Format("%+.1f", *theirs - *ours));
+        EXPECT_EQ(dialog.m_table->item(r, 7)->text().toStdString(), bench::SignedText(*theirs - *ours));
     }
 }
 
@@ -292,6 +482,191 @@ TEST(BenchWindow, RefusesATransientFieldOutOfItsRange)
         EXPECT_FALSE(dialog.Running());
         EXPECT_EQ(dialog.Run(), shown);
         field->setText(before);
+    }
+}
+
+// Enter in any of the fields starts the run, whatever button comes first in
+// the window (a dialog opened instead is closed and counted).
+TEST(BenchWindow, EnterInAFieldStartsTheRun)
+{
+    const TempDir dir;
+    MakeProject(dir.path());
+    CBenchDlg dialog(Line(dir.path(), 4700));
+    QSignalSpy finished(&dialog, &CBenchDlg::SweepFinished);
+    dialog.Create();
+    dialog.show();
+    ASSERT_TRUE(finished.wait(120000));
+    DialogAnswerer answerer;
+    for (QWidget* field : std::initializer_list<QWidget*>{
+             dialog.m_comboStrokes, dialog.m_comboCylinders, dialog.m_editStep, dialog.m_editTolerance,
+             dialog.m_editTransientTolerance, dialog.m_editJitter, dialog.m_editSensorDelay}) {
+        SCOPED_TRACE(field->toolTip().toStdString());
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_TRUE(answerer.boxes.isEmpty()) << answerer.boxes.join(u'\n').toStdString();
+        answerer.boxes.clear();
+        ASSERT_TRUE(dialog.Running());
+        dialog.OnStop();
+        ASSERT_TRUE(finished.wait(120000));
+    }
+}
+
+// Tab goes through every control and out of the table, and so does Ctrl+Tab
+// from the table, both ways.
+TEST(BenchWindow, TabGoesThroughEveryControl)
+{
+    const TempDir dir;
+    MakeProject(dir.path());
+    CBenchDlg dialog(Line(dir.path(), 4700));
+    QSignalSpy finished(&dialog, &CBenchDlg::SweepFinished);
+    dialog.Create();
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(finished.wait(120000));
+
+    dialog.m_comboStrokes->setFocus();
+    std::set<QWidget*> reached;
+    for (int i = 0; i < 60 && QApplication::focusWidget(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (!reached.insert(QApplication::focusWidget()).second)
+            break;  // round once
+    }
+    std::vector<QWidget*> controls = {dialog.m_comboStrokes,
+                                      dialog.m_comboCylinders,
+                                      dialog.m_editStep,
+                                      dialog.m_editTolerance,
+                                      dialog.m_editTransientTolerance,
+                                      dialog.m_editJitter,
+                                      dialog.m_editSensorDelay,
+                                      dialog.m_comboCurve,
+                                      dialog.m_table,
+                                      dialog.m_findings};
+    for (const char* text : {"Открыть папку...", "Сравнить с…", "Запустить"})
+        controls.push_back(ButtonNamed(dialog, text));
+    for (const char* text : kExportButtons)
+        controls.push_back(ButtonNamed(dialog, text));
+    for (QWidget* control : controls)
+        EXPECT_TRUE(reached.count(control))
+            << control->metaObject()->className() << " " << control->property("text").toString().toStdString();
+
+    for (const auto& [key, modifiers] : {std::pair(Qt::Key_Tab, Qt::KeyboardModifiers(Qt::ControlModifier)),
+                                         std::pair(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier)}) {
+        dialog.m_table->setFocus();
+        QTest::keyClick(dialog.m_table, key, modifiers);
+        EXPECT_NE(QApplication::focusWidget(), dialog.m_table) << modifiers;
+    }
+}
+
+// Ctrl+A, Ctrl+C copies the rows chosen, whole, under the table's head, as a
+// spreadsheet takes them.
+TEST(BenchWindow, CopiesTheChosenRowsWithTheHead)
+{
+    const TempDir dir;
+    MakeProject(dir.path());
+    CBenchDlg dialog(Line(dir.path(), 4700));
+    QSignalSpy finished(&dialog, &CBenchDlg::SweepFinished);
+    dialog.Create();
+    dialog.show();
+    ASSERT_TRUE(finished.wait(120000));
+    const QTableWidget& table = *dialog.m_table;
+    const auto line = [&](int row) {
+        QStringList cells;
+        for (int c = 0; c < table.columnCount(); ++c)
+            cells << (row < 0 ? table.horizontalHeaderItem(c)->text() : table.item(row, c)->text());
+        return cells.join(u'\t');
+    };
+    const auto copied = [&] {
+        QTest::keyClick(dialog.m_table, Qt::Key_C, Qt::ControlModifier);
+        return QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+    };
+    dialog.m_table->setFocus();
+    QTest::keyClick(dialog.m_table, Qt::Key_A, Qt::ControlModifier);
+    const QStringList all = copied();
+    ASSERT_EQ(all.size(), table.rowCount() + 1);
+    for (int r = -1; r < table.rowCount(); ++r)
+        EXPECT_EQ(all[r + 1], line(r));
+
+    dialog.m_table->clearSelection();
+    for (const int r : {3, 1})
+        dialog.m_table->selectionModel()->select(table.model()->index(r, 2),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(copied(), (QStringList{line(-1), line(1), line(3)}));
+}
+
+// At the usual laptop's size and at the smallest the window takes, with a
+// second project's columns too: every column as wide as its widest text, the
+// whole table without scrolling sideways, and each plot's key whole on the
+// screen, every entry of it.
+TEST(BenchWindow, ShowsEveryColumnAndTheWholeKeyAtEverySize)
+{
+    const TempDir dir;
+    MakeProject(dir.path() / "IGN_0001");
+    MakeProject(dir.path() / "IGN_0002", DefaultSettings(),
+                {g_PresetAngleIndex[5], g_PresetAngleIndex[6], g_PresetAngleIndex[7]});
+    CBenchDlg dialog(Line(dir.path() / "IGN_0001", 4700));
+    QSignalSpy finished(&dialog, &CBenchDlg::SweepFinished);
+    dialog.Create();
+    // Shown at its size before the runs fill the table, as a user opens it.
+    dialog.resize(1366, 768);
+    dialog.show();
+    ASSERT_TRUE(finished.wait(120000));
+    dialog.OpenCompare(dir.path() / "IGN_0002");
+    ASSERT_TRUE(finished.wait(120000));
+    ASSERT_EQ(dialog.m_table->columnCount(), 8);
+    // The case shown first: the worst on the default curve.
+    const std::vector<bench::TransientFigures> figures = bench::TransientFiguresOf(dialog.Run()->sweep);
+    const auto shown = std::find_if(figures.begin(), figures.end(), [&](const bench::TransientFigures& f) {
+        return f.role == bench::CurveRole::Default &&
+               f.caseIndex == static_cast<std::size_t>(dialog.m_comboCase->currentIndex());
+    });
+    ASSERT_NE(shown, figures.end());
+    const bench::TransientFigures& worst = *shown;
+
+    for (const QSize size : {QSize(), QSize(1366, 768), QSize(1, 1)}) {
+        if (size.isValid())
+            dialog.resize(size);
+        QApplication::processEvents();
+        SCOPED_TRACE(std::to_string(dialog.width()) + "x" + std::to_string(dialog.height()));
+        const QTableWidget& table = *dialog.m_table;
+        const QHeaderView& header = *table.horizontalHeader();
+        for (int c = 0; c < table.columnCount(); ++c) {
+            int widest = header.fontMetrics().horizontalAdvance(table.horizontalHeaderItem(c)->text());
+            for (int r = 0; r < table.rowCount(); ++r)
+                widest = std::max(widest, table.fontMetrics().horizontalAdvance(table.item(r, c)->text()));
+            EXPECT_GE(table.columnWidth(c), widest) << table.horizontalHeaderItem(c)->text().toStdString();
+        }
+        EXPECT_LE(header.length(), table.viewport()->width());
+        EXPECT_TRUE(dialog.rect().contains(QRect(table.mapTo(&dialog, QPoint(0, 0)), table.size())))
+            << table.mapTo(&dialog, QPoint(0, 0)).x() << "+" << table.width() << " in " << dialog.width();
+
+        for (const int tab : {0, 1}) {
+            dialog.m_plotTabs->setCurrentIndex(tab);
+            QApplication::processEvents();
+            const QLabel* key = tab == 0 ? dialog.m_labelKey : dialog.m_labelTransientKey;
+            EXPECT_TRUE(key->isVisible());
+            EXPECT_GE(key->height(), key->heightForWidth(key->width())) << tab;
+            EXPECT_TRUE(dialog.rect().contains(QRect(key->mapTo(&dialog, QPoint(0, 0)), key->size()))) << tab;
+            const QString text = PlainText(key->text());
+            // The chart as built, its legend not given over to a key, in a
+            // view of its own for its markers to tell whether they show.
+            QChartView view;
+            const std::unique_ptr<QChart> blank(view.chart());  // the view lets it go for the next
+            QChart* chart = tab == 0 ? bench::BuildSweepChart(*dialog.Run(), {}, dialog.ComparedRun())
+                                     : bench::BuildTransientChart(*dialog.Run(), worst);
+            view.setChart(chart);
+            int entries = 0;
+            for (const QLegendMarker* marker : chart->legend()->markers())
+                if (marker->isVisible()) {
+                    ++entries;
+                    EXPECT_TRUE(text.contains(marker->label())) << marker->label().toStdString();
+                }
+            EXPECT_GE(entries, tab == 0 ? 7 : 1);  // three curves, three compared, the dwell
+            for (const QString& meaning : {QStringLiteral("Закрашенный значок"), QStringLiteral("полый"),
+                                           QStringLiteral("◇ — искра при выходе элемента")}) {
+                EXPECT_EQ(text.contains(meaning), tab == 0) << meaning.toStdString();
+            }
+        }
     }
 }
 

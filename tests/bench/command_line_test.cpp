@@ -2,6 +2,8 @@
 // and the window read them from the command line.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "bench/core/command_line.h"
 
 namespace benchtest {
@@ -47,6 +49,7 @@ TEST(CommandLine, TheEngineAndItsCasesReachTheSettings)
     EXPECT_EQ(line.settings.sweep.engine, (bench::EngineLayout{2, 3}));
     EXPECT_DOUBLE_EQ(line.settings.sweep.transients.jitterPercent, 2.5);
     EXPECT_DOUBLE_EQ(line.settings.tolerances.transientDegrees, 3.5);
+    EXPECT_FALSE(std::signbit(bench::ParseCommandLine({"--tolerance", "-0"}).settings.tolerances.degrees));
     ASSERT_EQ(line.settings.sweep.transients.userRamps.size(), 2u);
     EXPECT_EQ(line.settings.sweep.transients.userRamps[1], (bench::SpeedRamp{2000, 4000, 9000, 0}));
     // The standard cases, then the user's, named by their ramps.
@@ -68,9 +71,14 @@ TEST(CommandLine, TheEngineAndItsCasesReachTheSettings)
         {{"--jitter", "11"}, "неравномерность должна быть от 0 до 10"},
         {{"--transient-tolerance", "-1"}, "допуск при изменении оборотов"},
         {{"--ramp", "4000-2000@+15000"}, "например 4000-2000@15000"},
+        // An empty value or a second one would otherwise go unnoticed.
+        {{"--compare", ""}, "у --compare пустое значение"},
+        {{"--report", "IGN_0001", "--sheet", ""}, "у --sheet пустое значение"},
+        {{"--step", "50", "--step", "100"}, "--step задан дважды"},
+        {{"--report", "IGN_0001", "--csv-c", "--csv-c"}, "--csv-c задан дважды"},
     };
     for (const Bad& b : bad) {
-        SCOPED_TRACE(b.arguments.front());
+        SCOPED_TRACE(b.says);
         const bench::CommandLine refused = bench::ParseCommandLine(b.arguments);
         EXPECT_EQ(refused.mode, bench::CommandLine::Mode::Bad);
         EXPECT_NE(refused.message.find(b.says), std::string::npos) << refused.message;

@@ -2,6 +2,7 @@
 // must end in a message naming the file and what is wrong, never a crash.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <fstream>
 #include <functional>
 
@@ -11,6 +12,7 @@
 #include "project/curves/table_builder.h"
 #include "tests/bench/project_maker.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/scoped_locale.h"
 #include "tests/support/temp_dir.h"
 
 using namespace project;
@@ -98,6 +100,9 @@ TEST(ProjectReading, BrokenFoldersSayWhichFileAndWhat)
          [](const auto& f) { Write(f / "IGNITION.HEX", ":0400000064008B010D\r\n:00000001FF\r\n"); }, "IGNITION.HEX", "контрольная сумма"},
         {"HEX beyond the chip's memory",
          [](const auto& f) { Write(f / "IGNITION.HEX", IntelHexText({{0x0500, 0x3400}})); }, "IGNITION.HEX", "не помещается"},
+        {"HEX word on no space of the chip",
+         [](const auto& f) { Write(f / "IGNITION.HEX", IntelHexText({{0x3000, 0x3400}})); }, "IGNITION.HEX",
+         "слово по адресу 0x3000 лежит вне памяти процессора PIC16F84"},
         {"no ASM", [](const auto& f) { std::filesystem::remove(f / "IGNITION.ASM"); }, "IGNITION.ASM", "файла нет"},
         {"ASM from another tool",
          [](const auto& f) { Write(f / "IGNITION.ASM", "\tlist p=16f877a\n#include <p16f877a.inc>\n\torg 0\n\tgoto $\n\tend\n"); },
@@ -119,6 +124,25 @@ TEST(ProjectReading, BrokenFoldersSayWhichFileAndWhat)
         EXPECT_NE(load.error().find(c.says), std::string::npos) << load.error();
     }
     EXPECT_NE(bench::LoadProject(made.path() / "IGN_0404").error().find("не найдена"), std::string::npos);
+}
+
+// Titles and comparisons name the project by its folder however the user
+// wrote the path.
+TEST(ProjectReading, TheProjectIsNamedByItsFolderHoweverGiven)
+{
+    const std::string here = std::filesystem::current_path().filename().string();
+    const std::pair<const char*, std::string> cases[] = {
+        {"/home/user/IGN_0001", "IGN_0001"},
+        {"./IGN_0001/", "IGN_0001"},
+        {"/home/user/IGN_0001/.", "IGN_0001"},
+        {"IGN_0002/../IGN_0001", "IGN_0001"},
+        {".", here},
+    };
+    for (const auto& [given, name] : cases) {
+        bench::BenchProject project;
+        project.folder = given;
+        EXPECT_EQ(bench::ProjectName(project), name) << given;
+    }
 }
 
 // What the bench reads of the firmware from a source, and what it refuses
@@ -145,6 +169,45 @@ TEST(ProjectReading, FirmwareFactsNameWhatTheSourceLacks)
         const platform::Expected<bench::FirmwareFacts> facts = bench::ReadFirmwareFacts(edited);
         ASSERT_FALSE(facts);
         EXPECT_NE(facts.error().find(c.says), std::string::npos) << facts.error();
+    }
+}
+
+// The source's keywords and numbers are read in ASCII alone: the same facts,
+// whatever the case they are written in, in every locale (in Turkish i and I
+// are no pair). The window reads projects in the user's locale.
+TEST(ProjectReading, FirmwareFactsAreTheSameInEveryLocale)
+{
+    const TempDir made;
+    MakeProject(made.path(), {1, 1, PROTECT_2000, OVERRUN_6000});
+    const std::string source = test_support::ReadWholeFile(made.path() / "IGNITION.ASM");
+    const platform::Expected<bench::FirmwareFacts> expected = bench::ReadFirmwareFacts(source);
+    ASSERT_TRUE(expected) << expected.error();
+    struct Spelling {
+        const char* from;
+        const char* to;
+    };
+    const Spelling spellings[] = {
+        {"", ""},
+        {"LIST    p=16f628", "list    P=16F628"},
+        {"LIST    p=16f628", "LiSt    p=16f628"},
+        {"LastSectorCnt           EQU 0x26", "LastSectorCnt           equ 0X26"},
+        {"SparkTime               EQU 0x27", "SparkTime               EqU H'27'"},
+    };
+    for (const char* locale : {"C", "C.UTF-8", "tr_TR.UTF-8", "ru_RU.UTF-8", "de_DE.UTF-8"}) {
+        const ScopedLocale set(locale);
+        ASSERT_TRUE(set.IsSet()) << locale << " is not installed (tools/deps.sh makes it)";
+        for (const Spelling& s : spellings) {
+            SCOPED_TRACE(std::string(locale) + ": " + s.to);
+            std::string spelt = source;
+            const std::size_t at = spelt.find(s.from);
+            ASSERT_NE(at, std::string::npos);
+            spelt.replace(at, std::string_view(s.from).size(), s.to);
+            const platform::Expected<bench::FirmwareFacts> facts = bench::ReadFirmwareFacts(spelt);
+            ASSERT_TRUE(facts) << facts.error();
+            EXPECT_EQ(*facts, *expected);
+        }
+        const platform::Expected<bench::BenchProject> load = bench::LoadProject(made.path());
+        EXPECT_TRUE(load) << locale << ": " << load.error();
     }
 }
 

@@ -31,18 +31,11 @@ using namespace project;
 namespace benchtest {
 namespace {
 
+using test_support::Lines;
+
 test_support::CommandRun Bench(const std::string& arguments)
 {
     return test_support::RunShellCommand(test_support::ShellQuoted(IGNITION_BENCH) + " " + arguments + " </dev/null");
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 std::string Quoted(const std::filesystem::path& path)
@@ -78,8 +71,16 @@ double Number(std::string text)
     return value;
 }
 
-// The facts that head the Russian form, then an empty line and the header.
-constexpr std::size_t kRussianHeadLines = 7 + 1 + 1;
+// The line of the steady rows' head: in the Russian form after its facts
+// (however many there are) and an empty line, in the C form the first.
+std::size_t SteadyHead(const std::vector<std::string>& lines, const std::string& head)
+{
+    const auto line =
+        std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+    EXPECT_NE(line, lines.end()) << head;
+    return static_cast<std::size_t>(line - lines.begin());
+}
+const std::string kRussianHead = "Характеристика;\"Обороты, об/мин\";", kCHead = "curve,rpm,index_low,";
 
 // A transient case's block of the CSV: its head line and its rows' fields.
 struct CsvBlock {
@@ -87,16 +88,22 @@ struct CsvBlock {
     std::vector<std::vector<std::string>> rows;
 };
 
-// The blocks after the steady rows that follow line `steadyHead`: each one
-// an empty line, a head line and its rows.
+// The transient cases' blocks after the steady rows that follow line
+// `steadyHead`: each one an empty line, a head line and its rows (other
+// blocks, a comparison's or the C form's last one, left out).
 std::vector<CsvBlock> TransientBlocks(const std::vector<std::string>& lines, std::size_t steadyHead, char separator)
 {
+    const std::string caseHead = separator == ';' ? "Случай;" : "case,";
     std::vector<CsvBlock> blocks;
+    bool inCase = false;
     for (std::size_t i = steadyHead + 1; i < lines.size(); ++i) {
-        if (lines[i].empty() && i + 1 < lines.size())
-            blocks.push_back({lines[++i], {}});
-        else if (!blocks.empty())
+        if (lines[i].empty() && i + 1 < lines.size()) {
+            inCase = lines[++i].rfind(caseHead, 0) == 0;
+            if (inCase)
+                blocks.push_back({lines[i], {}});
+        } else if (inCase) {
             blocks.back().rows.push_back(Fields(lines[i], separator));
+        }
     }
     return blocks;
 }
@@ -118,9 +125,10 @@ TEST(BenchReport, PassesOnTheWizardsFolderAndWritesPlotAndTable)
     // A line per curve and speed, then a block per transient case.
     const std::size_t speeds = bench::SweepSpeeds({}).size();
     const std::vector<std::string> csv = Lines(test_support::ReadWholeFile(folder / "BENCH.csv"));
-    ASSERT_GT(csv.size(), kRussianHeadLines + 3 * speeds);
-    EXPECT_EQ(csv[kRussianHeadLines + 3 * speeds], "");
-    EXPECT_EQ(TransientBlocks(csv, kRussianHeadLines - 1, ';').size(), bench::TransientCases({}).size());
+    const std::size_t head = SteadyHead(csv, kRussianHead);
+    ASSERT_GT(csv.size(), head + 1 + 3 * speeds);
+    EXPECT_EQ(csv[head + 1 + 3 * speeds], "");
+    EXPECT_EQ(TransientBlocks(csv, head, ';').size(), bench::TransientCases({}).size());
 }
 
 // Both forms of the CSV, read back: the Russian one opens in a Russian
@@ -138,23 +146,28 @@ TEST(BenchReport, WritesTheCsvInBothFormsUnderItsPrefix)
     ASSERT_TRUE(std::filesystem::exists(folder / "RUN2.png"));
 
     const std::vector<std::string> russian = Lines(test_support::ReadWholeFile(folder / "BENCH.csv"));
-    ASSERT_GT(russian.size(), kRussianHeadLines);
+    const std::size_t head = SteadyHead(russian, kRussianHead);
+    ASSERT_GT(russian.size(), 6u);
     EXPECT_EQ(russian[0], "\xEF\xBB\xBFПапка проекта;" + folder.string());
     EXPECT_EQ(russian[3], "Тактов;4");
     EXPECT_EQ(russian[4], "Цилиндров;4");
-    EXPECT_EQ(russian[5], "Задержка датчика, мкс;0");
-    EXPECT_EQ(russian[kRussianHeadLines - 1].rfind("Характеристика;Обороты, об/мин;", 0), 0u);
+    EXPECT_EQ(russian[5], "\"Задержка датчика, мкс\";0");
+    EXPECT_EQ(russian[head - 1], "");
     const std::vector<std::string> c = Lines(test_support::ReadWholeFile(folder / "RUN2.csv"));
-    ASSERT_EQ(c.size(), russian.size() - kRussianHeadLines + 1);
-    EXPECT_EQ(c[0].rfind("curve,rpm,index_low,", 0), 0u);
+    EXPECT_EQ(SteadyHead(c, kCHead), 0u);
 
     // Row by row the same figures, in each form's notation.
     int points = 0, none = 0;
     bench::SweepSettings step;
     step.stepRpm = 4700;
-    for (std::size_t i = 1; i <= 3 * bench::SweepSpeeds(step).size(); ++i) {
+    const std::size_t rows = 3 * bench::SweepSpeeds(step).size();
+    ASSERT_GT(c.size(), rows + 1);
+    ASSERT_GT(russian.size(), head + rows + 1);
+    EXPECT_EQ(c[rows + 1], "");
+    EXPECT_EQ(russian[head + rows + 1], "");
+    for (std::size_t i = 1; i <= rows; ++i) {
         const std::vector<std::string> plain = Fields(c[i], ',');
-        const std::vector<std::string> local = Fields(russian[kRussianHeadLines - 1 + i], ';');
+        const std::vector<std::string> local = Fields(russian[head + i], ';');
         ASSERT_EQ(plain.size(), local.size()) << c[i];
         EXPECT_EQ(plain[1], local[1]);
         for (const std::size_t column : {5u, 9u}) {  // mean advance, dwell
@@ -195,22 +208,22 @@ TEST(BenchCsv, TransientBlocksReadBackAsTheFiguresOfTheRun)
     const struct {
         bench::CsvForm form;
         char separator;
-        std::size_t steadyHead;
+        std::string steadyHead;
         const char* head;
         std::array<const char*, 3> curves;
     } forms[] = {
         {bench::CsvForm::Russian,
          ';',
-         kRussianHeadLines - 1,
-         "Случай;Характеристика;Полоса, об/мин;Искр;",
+         kRussianHead,
+         "Случай;Характеристика;\"Полоса, об/мин\";Искр;",
          {"Характеристика по умолчанию", "Характеристика 1", "Характеристика 2"}},
-        {bench::CsvForm::C, ',', 0, "case,curve,band_rpm,sparks,", {"default", "curve1", "curve2"}},
+        {bench::CsvForm::C, ',', kCHead, "case,curve,band_rpm,sparks,", {"default", "curve1", "curve2"}},
     };
     for (const auto& f : forms) {
         SCOPED_TRACE(f.head);
         const std::vector<std::string> lines =
-            Lines(bench::SweepCsv(run.sweep, run.targets, f.form, bench::RunFacts(project, settings, {})));
-        const std::vector<CsvBlock> blocks = TransientBlocks(lines, f.steadyHead, f.separator);
+            Lines(bench::SweepCsv(run.sweep, run.targets, f.form, {bench::RunFacts(project, settings, {}), {}, {}, {}}));
+        const std::vector<CsvBlock> blocks = TransientBlocks(lines, SteadyHead(lines, f.steadyHead), f.separator);
         ASSERT_EQ(blocks.size(), run.sweep.cases.size());
         for (std::size_t c = 0; c < blocks.size(); ++c) {
             const bench::TransientCase& transient = run.sweep.cases[c];
@@ -257,8 +270,8 @@ TEST(BenchReport, AnEarlierFirmwareFailsOnASlowingCaseAndNamesItsWorstBand)
         Bench("--report " + Quoted(folder) + " --step 4700 --csv-c --sheet " + Quoted(sheet));
     ASSERT_EQ(run.status, 1) << run.output;
 
-    const std::vector<CsvBlock> blocks =
-        TransientBlocks(Lines(test_support::ReadWholeFile(folder / "BENCH.csv")), 0, ',');
+    const std::vector<std::string> csv = Lines(test_support::ReadWholeFile(folder / "BENCH.csv"));
+    const std::vector<CsvBlock> blocks = TransientBlocks(csv, SteadyHead(csv, kCHead), ',');
     const std::vector<std::string>* worst = nullptr;
     for (const CsvBlock& block : blocks)
         for (const std::vector<std::string>& row : block.rows)
@@ -343,6 +356,7 @@ TEST(BenchReport, BadArgumentsAndUnusableFoldersExitWithTwo)
         {"--csv-c", "только с --report"},
         {"--report " + test_support::ShellQuoted((dir.path() / "IGN_0404").string()), "не найдена"},
         {"--report " + test_support::ShellQuoted(dir.path().string()), "IGNITION.HEX: файла нет"},
+        {"--report " + test_support::ShellQuoted((dir.path() / "IGNITION.ASM").string()), "IGNITION.ASM — это не папка"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -372,10 +386,19 @@ TEST(BenchReport, ComparesTwoProjectsAtTheChosenPoints)
                                                " --step 4700 --compare " + Quoted(dir.path() / "IGN_0002"));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Сравнение: IGN_0001 и IGN_0002"), std::string::npos) << run.output;
-    // 7000 rpm on the default curves: 40.0 chosen in the first, 20.0 in the second.
+    // The columns named by the folders; 7000 rpm on the default curves: 40.0
+    // chosen in the first, 20.0 in the second.
     const std::vector<std::string> lines = Lines(run.output);
-    const auto row = std::find_if(lines.begin(), lines.end(),
-                                  [](const std::string& line) { return line.find("   7000     40.0     20.0") == 0; });
+    const auto head = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("метка IGN_0001") != std::string::npos && line.find("метка IGN_0002") != std::string::npos;
+    });
+    ASSERT_NE(head, lines.end()) << run.output;
+    const auto row = std::find_if(head, lines.end(), [](const std::string& line) {
+        std::istringstream words(line);
+        std::string rpm, label, otherLabel;
+        words >> rpm >> label >> otherLabel;
+        return rpm == "7000" && label == "40.0" && otherLabel == "20.0";
+    });
     EXPECT_NE(row, lines.end()) << run.output;
 }
 
@@ -424,11 +447,17 @@ TEST(BenchReport, WritesOnlyItsOwnFilesInsideTheFolder)
     std::filesystem::create_symlink(outside, folder / "BENCH.csv");
     const test_support::CommandRun linked = Bench(arguments);
     EXPECT_EQ(linked.status, 2) << linked.output;
+    // The verdict is said before what could not be written, and the other
+    // files are written all the same.
+    const std::size_t verdict = linked.output.find("Прошивка выполняет выбранные кривые");
+    EXPECT_LT(verdict, linked.output.find("«BENCH.csv»")) << linked.output;
     EXPECT_NE(linked.output.find("«BENCH.csv»"), std::string::npos) << linked.output;
     EXPECT_EQ(test_support::ReadWholeFile(outside), "мой файл");
     EXPECT_TRUE(std::filesystem::is_symlink(folder / "BENCH.csv"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "BENCH.png"));
 
     std::filesystem::remove(folder / "BENCH.csv");
+    std::filesystem::remove(folder / "BENCH.png");
     ASSERT_EQ(::mkfifo((folder / "BENCH.png").c_str(), 0644), 0);
     const test_support::CommandRun piped = Bench(arguments);
     EXPECT_EQ(piped.status, 2) << piped.output;

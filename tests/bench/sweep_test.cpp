@@ -68,8 +68,9 @@ TEST(EngineModel, EdgeTimes)
         ASSERT_LT(offset, 60);
         ++fifths[static_cast<int>(offset / 12)];
         EXPECT_NEAR(p.exit - p.entry, 2000, 1e-6);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_DOUBLE_EQ(p.entry, previous.end);
+        }
         previous = p;
     }
     EXPECT_EQ(fifths, (std::array<int, 5>{2, 2, 2, 2, 2}));
@@ -196,9 +197,11 @@ TEST(Sweep, WrongTableEntriesFailAtTheSpeedThatMeetsThem)
         std::find_if(rows.begin(), rows.end(), [](const bench::SpeedRow& row) { return row.rpm == 2000; });
     ASSERT_NE(at2000, rows.end());
     const int low = at2000->indexLow, high = at2000->indexHigh;
-    for (const bench::SpeedRow& row : rows)
-        if (row.rpm != 2000)
+    for (const bench::SpeedRow& row : rows) {
+        if (row.rpm != 2000) {
             ASSERT_TRUE(high < row.indexLow || low > row.indexHigh) << row.rpm;
+        }
+    }
     const auto namesOne = [low, high](const std::string& finding) {
         for (int index = low; index <= high; ++index) {
             const std::string named = "индекс " + std::to_string(index);

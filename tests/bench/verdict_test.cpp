@@ -102,6 +102,38 @@ TEST(Verdict, AProjectOfTheMeasuredCountVersionFailsByItsOverAdvanceWhenTheShaft
         bench::Judge(project.image, project.angleIndex, run.sweep, settings.tolerances, project.version).passed);
 }
 
+// The image's configuration word must be the one the source sets: a
+// watchdog switched off or another oscillator is a finding; an image built
+// for the other controller is said to be that, and nothing else is judged.
+TEST(Verdict, AConfigurationWordOtherThanTheSourcesIsNamedAndTheOtherChipsImageSaidToBeIt)
+{
+    const TempDir dir, other;
+    MakeProject(dir.path());
+    MakeProject(other.path(), {1, 0, ENGINE_STOP, WARMING_SPARK});
+    const bench::BenchProject project = LoadMadeProject(dir.path());
+    const bench::SweepResult sweep = bench::RunSweep(project.image, project.facts, PointSettings());
+    for (const auto& [word, says] : {std::pair<std::uint16_t, const char*>{0x3FF1, "сторожевой таймер выключен"},
+                                     std::pair<std::uint16_t, const char*>{0x3FF4, "генератор LP вместо XT"}}) {
+        SCOPED_TRACE(says);
+        picsim::ProgramWords image = project.image;
+        image[picsim::kConfigWordAddress] = word;
+        const bench::Verdict verdict = bench::Judge(image, project.angleIndex, sweep);
+        EXPECT_FALSE(verdict.passed);
+        ASSERT_EQ(verdict.findings.size(), 1u);
+        EXPECT_NE(verdict.findings[0].find(says), std::string::npos) << verdict.findings[0];
+    }
+
+    std::filesystem::copy_file(other.path() / "IGNITION.HEX", dir.path() / "IGNITION.HEX",
+                               std::filesystem::copy_options::overwrite_existing);
+    const bench::BenchProject mixed = LoadMadeProject(dir.path());
+    const bench::Verdict verdict =
+        bench::Judge(mixed.image, mixed.angleIndex, bench::RunSweep(mixed.image, mixed.facts, PointSettings()));
+    EXPECT_FALSE(verdict.passed);
+    ASSERT_EQ(verdict.findings.size(), 1u);
+    EXPECT_NE(verdict.findings[0].find("образ собран для другого контроллера, не PIC16F84"), std::string::npos)
+        << verdict.findings[0];
+}
+
 TEST(Verdict, TheWizardsProjectMeetsItsCurvesAndATighterToleranceNamesEachMiss)
 {
     const TempDir dir;

@@ -1,5 +1,5 @@
 // The widget layer as a user and assistive technology meet it: what each kind
-// of control tells a screen reader, message boxes, the toolkit's own texts.
+// of control tells a screen reader, message boxes, the question before a save, the toolkit's own texts.
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
@@ -12,13 +12,19 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 #include "platform/widgets/dialog_builder.h"
 #include "platform/widgets/message_box.h"
+#include "platform/widgets/save_target.h"
 #include "platform/widgets/translations.h"
+#include "tests/support/message_box_recorder.h"
+#include "tests/support/temp_dir.h"
 
 using platform::ControlKind;
 
@@ -103,6 +109,40 @@ TEST(MessageBoxes, UseTheDialogFontAndKeepTheCallersLines)
                            EXPECT_EQ(label->text(), platform::Qs(text));
                            EXPECT_EQ(label->textFormat(), Qt::PlainText);
                        });
+}
+
+// A save goes where the user chose; an existing name only when the user says
+// so, and a link's target only when the question named it and the user agreed.
+TEST(SaveTargets, AskOnceAboutTheFileThatWillChange)
+{
+    const TempDir dir;
+    const std::string fresh = dir / "new.csv", plain = dir / "plain.csv", link = dir / "link.csv";
+    std::ofstream(plain) << "x";
+    std::filesystem::create_symlink("plain.csv", link);
+    const struct {
+        std::string chosen;
+        int answer;
+        std::optional<std::string> target;
+        const char* asks;  // nothing: no question
+    } cases[] = {
+        {fresh, platform::kIdNo, fresh, nullptr},
+        {plain, platform::kIdYes, plain, "уже существует"},
+        {plain, platform::kIdNo, std::nullopt, "уже существует"},
+        {link, platform::kIdYes, plain, "— ссылка на «"},
+        {link, platform::kIdNo, std::nullopt, "— ссылка на «"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen + (c.answer == platform::kIdYes ? " yes" : " no"));
+        MessageBoxRecorder boxes;
+        boxes.answer = c.answer;
+        EXPECT_EQ(platform::ConfirmedSaveTarget(nullptr, c.chosen, "Сохранить"), c.target);
+        ASSERT_EQ(boxes.calls.size(), c.asks ? 1u : 0u);
+        if (c.asks) {
+            EXPECT_NE(boxes.calls[0].text.find(c.asks), std::string::npos) << boxes.calls[0].text;
+            if (c.chosen == link)
+                EXPECT_NE(boxes.calls[0].text.find("«" + plain + "»?"), std::string::npos) << boxes.calls[0].text;
+        }
+    }
 }
 
 TEST(ToolkitTexts, TextFieldContextMenusSpeakRussian)

@@ -15,6 +15,15 @@ std::string ReadWholeFile(const std::filesystem::path& path)
     return bytes.str();
 }
 
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 std::string ShellQuoted(const std::string& word)
 {
     std::string quoted = "'";

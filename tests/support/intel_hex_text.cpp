@@ -33,9 +33,9 @@ std::string IntelHexText(const picsim::ProgramWords& words)
     return text;
 }
 
-picsim::ProgramWords WizardImageWords()
+picsim::ProgramWords WizardImageWords(std::int32_t mcuType)
 {
-    picsim::ProgramWords words{{0, 0x2810}, {picsim::kConfigWordAddress, 0x3FF5}};
+    picsim::ProgramWords words{{0, 0x2810}, {picsim::kConfigWordAddress, project::kConfigWords.at(mcuType)}};
     for (const std::uint32_t table : {project::kTable1Address, project::kTable2Address, project::kTableDefaultAddress})
         for (std::uint32_t word = 0; word <= project::kSparkTableSize; ++word)
             words[table + word] = 0x3400;

@@ -1,5 +1,6 @@
 #pragma once
 // Images as Intel HEX text, the way the assembler writes them.
+#include <cstdint>
 #include <string>
 
 #include "simulator/intel_hex.h"
@@ -12,7 +13,7 @@ std::string IntelHexText(const picsim::ProgramWords& words);
 
 // The words every image of the wizard's source holds, and no other: the
 // reset vector, the three tables with their jumps and the configuration word
-// (their values made up).
-picsim::ProgramWords WizardImageWords();
+// of the controller mcuType (McuType); the others' values made up.
+picsim::ProgramWords WizardImageWords(std::int32_t mcuType = 0);
 
 }  // namespace test_support

@@ -73,10 +73,13 @@ public:
                               : "") +
                         "project=$(printf '%s' \"$4\" | tr '\\\\' '/')\n"
                         ": > \"${project%/*}/IGNITION.COD\"\n"
-                        "cp " +
-                        ShellQuoted(m_dir / "image.hex") + " \"${project%/*}/IGNITION.HEX\"\n");
-        std::ofstream(m_dir / "image.hex", std::ios::binary)
-            << test_support::IntelHexText(test_support::WizardImageWords());
+                        "image=" +
+                        ShellQuoted(m_dir / "image0.hex") + "\n" + "grep -q 'p=16f628' \"${project%/*}/IGNITION.ASM\" && image=" +
+                        ShellQuoted(m_dir / "image1.hex") + "\n" + "cp \"$image\" \"${project%/*}/IGNITION.HEX\"\n");
+        // An image of the controller that the source names.
+        for (const std::int32_t mcu : {0, 1})
+            std::ofstream(m_dir / ("image" + std::to_string(mcu) + ".hex"), std::ios::binary)
+                << test_support::IntelHexText(test_support::WizardImageWords(mcu));
     }
     void ReleaseAssembler() const { std::ofstream(m_dir / "release") << ""; }
     std::string AssemblerCommandLines() const { return ReadWholeFile(m_dir / "assembler.log"); }

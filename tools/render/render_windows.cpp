@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QPixmap>
+#include <QProcess>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -36,7 +37,13 @@ using namespace project;
 namespace {
 
 // The date the rendered projects and the check sheet carry.
-constexpr std::tm kRenderDate{.tm_mday = 31, .tm_mon = 11, .tm_year = 126};
+const std::tm kRenderDate = [] {
+    std::tm date{};
+    date.tm_mday = 31;
+    date.tm_mon = 11;
+    date.tm_year = 126;
+    return date;
+}();
 
 // Writes `file` in `out` with `save` and names it, or says that it failed.
 void SaveAs(const QDir& out, const QString& file, const std::function<bool(const QString&)>& save)
@@ -160,6 +167,24 @@ void RenderClutch(const QDir& out)
     SaveAs(out, QStringLiteral("bench_clutch.png"), [&](const QString& name) { return image.save(name); });
 }
 
+// Every page of IGN_0001's check sheet as the PDF has it on paper, drawn by
+// pdftoppm: check_sheet-1.png, check_sheet-2.png, ...
+void RenderCheckSheet(const QDir& out)
+{
+    const platform::Expected<bench::BenchProject> project = bench::LoadProject("IGN_0001");
+    if (!project)
+        throw std::runtime_error(project.error());
+    const bench::BenchRun run = bench::RunBench(*project, {});
+    const platform::Expected<void> sheet = bench::WriteCheckSheetPdf("CHECK.pdf", *project, run, kRenderDate);
+    if (!sheet)
+        throw std::runtime_error(sheet.error());
+    const QString pages = out.filePath(QStringLiteral("check_sheet"));
+    if (QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
+                                                        QStringLiteral("72"), QStringLiteral("CHECK.pdf"), pages}) != 0)
+        throw std::runtime_error("pdftoppm could not draw the check sheet's pages");
+    std::printf("%s-N.png\n", qPrintable(pages));
+}
+
 void WaitForTheRun(CBenchDlg& dialog)
 {
     QEventLoop loop;
@@ -170,7 +195,7 @@ void WaitForTheRun(CBenchDlg& dialog)
 // The bench in a work folder of its own with the default project IGN_0001
 // and IGN_0002 (another default curve): the window after its run, on the
 // steady sweep and on the worst transient case, the plot it saves, the plot
-// with IGN_0002 beside it, and the first page of IGN_0001's check sheet.
+// with IGN_0002 beside it, and the pages of IGN_0001's check sheet.
 void RenderBench(const QDir& out)
 {
     QTemporaryDir work;
@@ -183,7 +208,7 @@ void RenderBench(const QDir& out)
 
     CBenchDlg dialog(bench::ParseCommandLine({"IGN_0001"}));
     dialog.Create();
-    dialog.resize(1280, 800);
+    dialog.resize(1366, 768);  // a common laptop screen
     dialog.show();
     WaitForTheRun(dialog);
     Save(&dialog, out, QStringLiteral("bench_window.png"));
@@ -196,10 +221,7 @@ void RenderBench(const QDir& out)
     WaitForTheRun(dialog);
     SaveAs(out, QStringLiteral("bench_compare.png"), plot);
 
-    const platform::Expected<bench::BenchProject> project = bench::LoadProject("IGN_0001");
-    SaveAs(out, QStringLiteral("check_sheet.png"), [&](const QString& name) {
-        return bench::CheckSheetFirstPage(*project, *dialog.Run(), kRenderDate).save(name);
-    });
+    RenderCheckSheet(out);
     RenderClutch(out);
     QDir::setCurrent(previous);
 }
@@ -211,7 +233,8 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     platform::LoadToolkitTranslations();
-    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
+    // Absolute: the bench is rendered in a work folder of its own.
+    const QDir out(QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots")).absolutePath());
     QDir().mkpath(out.path());
     const std::map<QString, std::function<void()>> renderers = {
         {QStringLiteral("Flintara"),

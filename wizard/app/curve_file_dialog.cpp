@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "platform/widgets/save_target.h"
+
 std::optional<std::string> CurveFileDialog::ChooseFileToSave(QWidget* owner)
 {
     return Ask(owner, true);
@@ -22,11 +24,14 @@ std::optional<std::string> CurveFileDialog::Ask(QWidget* owner, bool save)
                        QString::fromUtf8("Кривая CSV (*.csv);;Все файлы (*)"));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (save)
+    if (save) {
         dialog.setDefaultSuffix(QStringLiteral("csv"));
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().size() != 1)
         return std::nullopt;
     const QString chosen = dialog.selectedFiles().front();
     m_folder = QFileInfo(chosen).absolutePath();
-    return QFile::encodeName(chosen).toStdString();
+    const std::string path = QFile::encodeName(chosen).toStdString();
+    return save ? platform::ConfirmedSaveTarget(owner, path, "Сохранить кривую") : path;
 }

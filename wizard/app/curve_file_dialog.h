@@ -1,7 +1,8 @@
 #pragma once
 // Asks for a curve's file in file dialogs. The first opens in the current
 // directory, each later one in the folder of the file chosen last; a name
-// typed for saving without an extension gets .csv.
+// typed for saving without an extension gets .csv; a name that exists, or a
+// link, is saved to only after the question of ConfirmedSaveTarget.
 #include <QString>
 
 #include "wizard/pages/curve_file_chooser.h"

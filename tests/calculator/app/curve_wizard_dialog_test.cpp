@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "tests/calculator/app/calc_fixture.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
+
+using test_support::Lines;
 
 // What one step of the wizard showed.
 struct ShownStep {
@@ -31,15 +34,6 @@ ShownStep Look(const CCurveWizardDlg& wizard)
 void Next(CCurveWizardDlg& wizard)
 {
     QTest::mouseClick(wizard.m_buttonNext, Qt::LeftButton);
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 std::string SpeedText(int speed)

@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/cp1251.h"
 #include "project/curves/angle_tables.h"
 #include "project/curves/curve_file.h"
 #include "project/curves/nearest_options.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 using namespace project;
@@ -204,4 +206,18 @@ TEST(CurveFile, ReadingAndWritingNameTheFileAndRefuseWhatTheyCannotUse)
     ASSERT_FALSE(written);
     EXPECT_NE(written.error().find("«" + nowhere + "»"), std::string::npos) << written.error();
     EXPECT_FALSE(std::filesystem::exists(dir / "no folder"));
+
+    // A link or a pipe at the name is left alone, the link's target untouched
+    // and the pipe not waited on.
+    const std::string victim = dir / "victim.txt", link = dir / "link.csv", pipe = dir / "pipe.csv";
+    std::ofstream(victim) << "чужое";
+    std::filesystem::create_symlink(victim, link);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    for (const std::string& taken : {link, pipe}) {
+        const platform::Expected<void> refusal = WriteCurveFile(taken, g_PresetAngleIndex[kOpposed2]);
+        ASSERT_FALSE(refusal) << taken;
+        EXPECT_NE(refusal.error().find("не обычный файл"), std::string::npos) << refusal.error();
+    }
+    EXPECT_EQ(test_support::ReadWholeFile(victim), "чужое");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
 }

@@ -231,8 +231,8 @@ TEST_F(GenerateProjectSteps, AnAssemblerThatLeavesNoImageIsReportedWithTheEndOfW
 TEST_F(GenerateProjectSteps, AnImageThatIsNotWholeIsReportedAndRemovedAndTheFolderStillOpens)
 {
     const std::string whole = WholeImage();
-    const auto withWord = [](std::uint32_t address) {
-        picsim::ProgramWords words = WizardImageWords();
+    const auto withWord = [](std::uint32_t address, std::int32_t mcu) {
+        picsim::ProgramWords words = WizardImageWords(mcu);
         words[address] = 0x3FFF;
         return test_support::IntelHexText(words);
     };
@@ -255,8 +255,11 @@ TEST_F(GenerateProjectSteps, AnImageThatIsNotWholeIsReportedAndRemovedAndTheFold
         {"the default table's last entry missing", without(kTableDefaultAddress + kSparkTableSize), 0,
          "таблицы УОЗ по умолчанию"},
         {"the configuration word missing", without(picsim::kConfigWordAddress), 0, "слова конфигурации"},
-        {"beyond the PIC16F84's memory", withWord(1024), 0, "вне памяти"},
-        {"beyond the PIC16F628's memory", withWord(2048), 1, "вне памяти"},
+        {"beyond the PIC16F84's memory", withWord(1024, 0), 0, "вне памяти"},
+        {"beyond the PIC16F628's memory", withWord(2048, 1), 1, "вне памяти"},
+        {"the watchdog switched off", withWord(picsim::kConfigWordAddress, 0), 0, "0x3FFF вместо 0x3FF5"},
+        {"the other controller's image", test_support::IntelHexText(WizardImageWords(1)), 0,
+         "образ собран для другого контроллера"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -281,7 +284,8 @@ TEST_F(GenerateProjectSteps, AnImageThatIsNotWholeIsReportedAndRemovedAndTheFold
         EXPECT_EQ(shell.events.back(), "open IGN_0001");
     }
     // The same image for the larger chip, where 1024 lies inside, is whole.
-    shell.assembler.image = withWord(1024);
+    shell.assembler.image = withWord(1024, 1);
+    settings.McuType = 1;
     fs::remove_all(dir / "IGN_0001");
     EXPECT_EQ(Run(), std::nullopt);
 }
