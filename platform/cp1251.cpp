@@ -80,6 +80,8 @@ std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& pos)
     return cp;
 }
 
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t cp)
 {
     if (cp < 0x80) {
@@ -93,8 +95,6 @@ void AppendUtf8(std::string& out, char32_t cp)
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
-
-}  // namespace
 
 Cp1251Result Utf8ToCp1251(std::string_view utf8)
 {

@@ -26,6 +26,9 @@ Cp1251Result Cp1251ToUtf8(std::string_view cp1251);
 // all of it is.
 std::optional<std::size_t> Utf8ErrorOffset(std::string_view text);
 
+// Appends a code point of the Basic Multilingual Plane (up to U+FFFF) as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
+
 // Number of cp1251 characters in a UTF-8 text (one per code point); used
 // wherever columns and widths are counted. Empty for malformed UTF-8.
 std::optional<std::size_t> Cp1251Width(std::string_view utf8);

@@ -46,7 +46,8 @@ struct ControlTemplate {
     DluRect rect;
     std::string text;
     std::uint32_t style = kStyleNone;
-    int resource = 0;  // bitmap number for ControlKind::Bitmap
+    int resource = 0;      // bitmap number for ControlKind::Bitmap
+    std::string tip = {};  // the tooltip: what the control does; empty for none
 };
 
 struct DialogTemplate {

@@ -1,7 +1,10 @@
 #pragma once
 // A small file read whole, for files that a user picks and the program then
-// parses: anything that is not a regular file, cannot be read or is larger
-// than the caller allows is refused unread, with the reason in Russian.
+// parses. The file is opened once, without waiting (a pipe or a device that
+// would block is not waited on), and everything is checked on what was
+// opened, never by its name again: anything that is not a regular file,
+// cannot be reached or read, or is larger than the caller allows is refused
+// unread, with the reason in Russian.
 #include <cstddef>
 #include <filesystem>
 #include <string>

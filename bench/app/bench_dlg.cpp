@@ -21,11 +21,13 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <ctime>
 
 #include "bench/app/bench_report.h"
+#include "bench/app/bench_tips.h"
 #include "bench/core/comparison.h"
 #include "bench/core/decimal_text.h"
 #include "bench/plot/check_sheet_document.h"
@@ -77,9 +79,17 @@ std::tm Now()
     return local;
 }
 
-QPushButton* Button(const char* text, QWidget* parent)
+// A control gets the name by which its tooltip finds it.
+template <class Widget>
+Widget* Named(const char* name, Widget* widget)
 {
-    return new QPushButton(QString::fromUtf8(text), parent);
+    widget->setObjectName(QString::fromUtf8(name));
+    return widget;
+}
+
+QPushButton* Button(const char* name, const char* text, QWidget* parent)
+{
+    return Named(name, new QPushButton(QString::fromUtf8(text), parent));
 }
 
 QLineEdit* Field(const QString& text, int widthChars, QWidget* parent)
@@ -158,8 +168,8 @@ void CBenchDlg::Create()
     m_labelFolder = new QLabel(this);
     m_labelFolder->setWordWrap(true);
     m_labelFolder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_buttonOpen = Button("Открыть папку...", this);
-    m_buttonCompare = Button("Сравнить с…", this);
+    m_buttonOpen = Button("open", "Открыть папку...", this);
+    m_buttonCompare = Button("compare", "Сравнить с…", this);
     auto* top = new QHBoxLayout;
     top->addWidget(icon);
     top->addWidget(title);
@@ -177,38 +187,34 @@ void CBenchDlg::Create()
         combo->setCurrentText(QString::number(current));
         return combo;
     };
-    m_comboStrokes = choices(bench::kStrokeChoices, sweep.engine.strokes);
-    m_comboCylinders = choices(bench::kCylinderChoices, sweep.engine.cylinders);
-    m_editStep = Field(QString::number(sweep.stepRpm), 6, this);
-    m_editTolerance = Field(QString::number(tolerances.degrees), 5, this);
-    m_editTransientTolerance = Field(QString::number(tolerances.transientDegrees), 5, this);
-    m_editJitter = Field(QString::number(sweep.transients.jitterPercent), 5, this);
-    m_editSensorDelay = Field(QString::number(sweep.sensorDelayUs), 6, this);
-    m_buttonStart = Button("Запустить", this);
+    m_comboStrokes = Named("strokes", choices(bench::kStrokeChoices, sweep.engine.strokes));
+    m_comboCylinders = Named("cylinders", choices(bench::kCylinderChoices, sweep.engine.cylinders));
+    m_editStep = Named("step", Field(QString::number(sweep.stepRpm), 6, this));
+    m_editTolerance = Named("tolerance", Field(QString::number(tolerances.degrees), 5, this));
+    m_editTransientTolerance =
+        Named("transientTolerance", Field(QString::number(tolerances.transientDegrees), 5, this));
+    m_editJitter = Named("jitter", Field(QString::number(sweep.transients.jitterPercent), 5, this));
+    m_editSensorDelay = Named("sensorDelay", Field(QString::number(sweep.sensorDelayUs), 6, this));
+    m_buttonStart = Button("start", "Запустить", this);
     // Enter in any field starts the run, whichever button comes first.
     m_buttonStart->setDefault(true);
-    m_buttonStop = Button("Остановить", this);
+    m_buttonStop = Button("stop", "Остановить", this);
     auto* fields = new QHBoxLayout;
     const struct {
         const char* label;
         QWidget* field;
-        const char* tip;
     } kFields[] = {
-        {"Тактов:", m_comboStrokes, "Двухтактный двигатель или четырёхтактный"},
-        {"Цилиндров:", m_comboCylinders, ""},
-        {"Шаг, об/мин:", m_editStep, "Шаг развёртки установившихся оборотов"},
-        {"Допуск, °:", m_editTolerance, "Допуск УОЗ от метки в точках кривых"},
-        {"при изменении оборотов, °:", m_editTransientTolerance,
-         "Насколько искра при разгоне, торможении и неравномерном вращении может в среднем приходить раньше "
-         "установившейся кривой"},
-        {"Неравномерность, %:", m_editJitter,
-         "Неравномерность вращения от прохода к проходу в точках кривых (0 — без этого случая)"},
-        {"Задержка датчика, мкс:", m_editSensorDelay, "Собственная задержка датчика после краёв элемента"},
+        {"Тактов:", m_comboStrokes},
+        {"Цилиндров:", m_comboCylinders},
+        {"Шаг, об/мин:", m_editStep},
+        {"Допуск, °:", m_editTolerance},
+        {"при изменении оборотов, °:", m_editTransientTolerance},
+        {"Неравномерность, %:", m_editJitter},
+        {"Задержка датчика, мкс:", m_editSensorDelay},
     };
-    for (const auto& [label, field, tip] : kFields) {
+    for (const auto& [label, field] : kFields) {
         auto* text = new QLabel(QString::fromUtf8(label), this);
-        text->setToolTip(QString::fromUtf8(tip));
-        field->setToolTip(QString::fromUtf8(tip));
+        text->setBuddy(field);  // and shows the field's tip
         fields->addWidget(text);
         fields->addWidget(field);
         fields->addSpacing(8);
@@ -217,10 +223,10 @@ void CBenchDlg::Create()
     fields->addWidget(m_buttonStart);
     fields->addWidget(m_buttonStop);
 
-    m_chartView = new bench::SweepChartView(this);
+    m_chartView = Named("sweepPlot", new bench::SweepChartView(this));
     m_chartView->setRenderHint(QPainter::Antialiasing);
     m_chartView->setMinimumSize(420, 300);
-    m_transientView = new bench::SweepChartView(this);
+    m_transientView = Named("transientPlot", new bench::SweepChartView(this));
     m_transientView->setRenderHint(QPainter::Antialiasing);
     m_labelKey = KeyLabel(this);
     m_labelTransientKey = KeyLabel(this);
@@ -229,7 +235,7 @@ void CBenchDlg::Create()
     sweepLayout->setContentsMargins(0, 0, 0, 0);
     sweepLayout->addWidget(m_chartView, 1);
     sweepLayout->addWidget(m_labelKey);
-    m_comboCase = new QComboBox(this);
+    m_comboCase = Named("case", new QComboBox(this));
     m_comboCase->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* transientPage = new QWidget(this);
     auto* transientLayout = new QVBoxLayout(transientPage);
@@ -244,6 +250,7 @@ void CBenchDlg::Create()
     transientLayout->addWidget(m_labelTransientKey);
     // Each plot gets the whole height: the cases' sparks need it as much as the sweep.
     m_plotTabs = new QTabWidget(this);
+    Named("plotTabs", m_plotTabs->tabBar());
     m_plotTabs->addTab(sweepPage, QStringLiteral("Установившиеся обороты"));
     m_plotTabs->addTab(transientPage, QStringLiteral("Изменение оборотов"));
     m_labelHover = new QLabel(this);
@@ -252,10 +259,10 @@ void CBenchDlg::Create()
     plotLayout->setContentsMargins(0, 0, 0, 0);
     plotLayout->addWidget(m_plotTabs, 1);
     plotLayout->addWidget(m_labelHover);
-    m_comboCurve = new QComboBox(this);
+    m_comboCurve = Named("curve", new QComboBox(this));
     for (const bench::CurveRole role : bench::kCurveRoles)
         m_comboCurve->addItem(QString::fromUtf8(bench::CurveName(role)));
-    m_table = new QTableWidget(0, static_cast<int>(bench::kTableHeads.size()), this);
+    m_table = Named("table", new QTableWidget(0, static_cast<int>(bench::kTableHeads.size()), this));
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setWordWrap(false);
@@ -274,17 +281,17 @@ void CBenchDlg::Create()
     m_splitter->setStretchFactor(0, 3);
     m_splitter->setStretchFactor(1, 2);
 
-    m_findings = new QPlainTextEdit(this);
+    m_findings = Named("findings", new QPlainTextEdit(this));
     m_findings->setReadOnly(true);
     // Reached by Tab, and scrolled and copied from by keys.
     m_findings->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_findings->setMaximumHeight(m_findings->fontMetrics().lineSpacing() * 7 + 12);
 
-    m_progress = new QProgressBar(this);
-    m_buttonSheet = Button("Лист проверки…", this);
-    m_buttonPrint = Button("Печать…", this);
-    m_buttonSavePlot = Button("Сохранить график...", this);
-    m_buttonSaveCsv = Button("Сохранить таблицу...", this);
+    m_progress = Named("progress", new QProgressBar(this));
+    m_buttonSheet = Button("sheet", "Лист проверки…", this);
+    m_buttonPrint = Button("print", "Печать…", this);
+    m_buttonSavePlot = Button("savePlot", "Сохранить график...", this);
+    m_buttonSaveCsv = Button("saveCsv", "Сохранить таблицу...", this);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_progress, 1);
     for (QPushButton* button : {m_buttonSheet, m_buttonPrint, m_buttonSavePlot, m_buttonSaveCsv})
@@ -296,6 +303,13 @@ void CBenchDlg::Create()
     layout->addWidget(m_splitter, 1);
     layout->addWidget(m_findings);
     layout->addLayout(bottom);
+
+    for (const WidgetTip& tip : BenchWindowTips())
+        if (QWidget* control = findChild<QWidget*>(QString::fromUtf8(tip.name)))
+            control->setToolTip(QString::fromUtf8(tip.text));
+    for (QLabel* label : findChildren<QLabel*>())
+        if (label->buddy())
+            label->setToolTip(label->buddy()->toolTip());
 
     connect(m_comboCurve, &QComboBox::currentIndexChanged, this, [this] {
         FillTable();

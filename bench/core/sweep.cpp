@@ -215,23 +215,11 @@ private:
     // the sweep is cancelled.
     RunOutcome RunSteady(const Controls& controls)
     {
+        SteadyRun run = RunSteadySpeeds(
+            m_image, m_facts, m_settings, controls, [this] { return m_cancelled.load(); }, [this] { StepDone(); });
         RunOutcome outcome;
-        FirmwareRig rig(m_image, m_facts, m_settings.timerTiming);
-        rig.SetControls(controls);
-        EngineModel engine(m_settings.engine, kFirstEntryUs, m_settings.sensorDelayUs, kPhaseWalkUs);
-        const int passagesPerSpeed = m_settings.settlePassages + m_settings.recordPassages;
-        for (const int rpm : m_speeds) {
-            if (m_cancelled)
-                break;
-            std::vector<PassageRecord> passages;
-            for (int i = 0; i < passagesPerSpeed; ++i)
-                passages.push_back(rig.Run(engine.Next(rpm)));
-            outcome.rows.push_back(Summarise(rpm, m_settings.settlePassages, std::move(passages)));
-            StepDone();
-            if (outcome.rows.back().halted)
-                break;
-        }
-        outcome.instructions = rig.Instructions();
+        outcome.rows = std::move(run.rows);
+        outcome.instructions = run.instructions;
         return outcome;
     }
 
@@ -361,6 +349,31 @@ std::optional<double> SparkRpm(const PassageRecord& passage)
     if (passage.sparks.empty())
         return std::nullopt;
     return passage.passage.SpeedAt(passage.sparks.front());
+}
+
+SteadyRun RunSteadySpeeds(const picsim::ProgramWords& image, const FirmwareFacts& facts, const SweepSettings& settings,
+                          const Controls& controls, const std::function<bool()>& stop,
+                          const std::function<void()>& speedDone)
+{
+    SteadyRun run;
+    FirmwareRig rig(image, facts, settings.timerTiming);
+    rig.SetControls(controls);
+    EngineModel engine(settings.engine, kFirstEntryUs, settings.sensorDelayUs, kPhaseWalkUs);
+    const int passagesPerSpeed = settings.settlePassages + settings.recordPassages;
+    for (const int rpm : SweepSpeeds(settings)) {
+        if (stop && stop())
+            break;
+        std::vector<PassageRecord> passages;
+        for (int i = 0; i < passagesPerSpeed; ++i)
+            passages.push_back(rig.Run(engine.Next(rpm)));
+        run.rows.push_back(Summarise(rpm, settings.settlePassages, std::move(passages)));
+        if (speedDone)
+            speedDone();
+        if (run.rows.back().halted)
+            break;
+    }
+    run.instructions = rig.Instructions();
+    return run;
 }
 
 int EveryCore()

@@ -7,6 +7,7 @@
 // ramps of speed and jitter.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -159,6 +160,19 @@ public:
     virtual void Advanced(int done, int total) = 0;
     virtual bool Cancelled() const = 0;
 };
+
+// One steady run from power-up with the inputs set as given, through every
+// speed of the sweep, as RunSweep makes each curve's and each function's: it
+// ends early when the unit halts, or when `stop`, asked before each speed,
+// says so. `speedDone` is told after each speed. Throws std::runtime_error
+// when the chip cannot run the image.
+struct SteadyRun {
+    std::vector<SpeedRow> rows;
+    std::uint64_t instructions = 0;
+};
+SteadyRun RunSteadySpeeds(const picsim::ProgramWords& image, const FirmwareFacts& facts, const SweepSettings& settings,
+                          const Controls& controls, const std::function<bool()>& stop = {},
+                          const std::function<void()>& speedDone = {});
 
 // The threads of the cores this process may run on.
 int EveryCore();

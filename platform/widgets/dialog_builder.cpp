@@ -169,6 +169,7 @@ DialogUnits DialogUnitsOf(const QFont& font)
 void BuildControls(QWidget* host, const DialogTemplate& dialog)
 {
     host->setFont(DialogFont());
+    host->setProperty("templateId", dialog.id);
     const DialogUnits units = DialogUnitsOf(host->font());
     host->setFixedSize(units.ToPixelsX(dialog.width), units.ToPixelsY(dialog.height));
     for (const ControlTemplate& control : dialog.controls) {
@@ -178,6 +179,8 @@ void BuildControls(QWidget* host, const DialogTemplate& dialog)
             widget->setProperty("controlId", control.id);
         }
         widget->setGeometry(PixelRect(control, units, widget));
+        if (!control.tip.empty())
+            widget->setToolTip(Qs(control.tip));
         widget->setEnabled(!(control.style & kDisabled));
         widget->setFocusPolicy(control.style & kTabStop ? Qt::StrongFocus : Qt::ClickFocus);
         if (control.kind == ControlKind::StaticText || control.kind == ControlKind::Bitmap ||

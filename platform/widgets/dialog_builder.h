@@ -1,7 +1,9 @@
 #pragma once
 // Builds the controls of a dialog template into a widget. Every control with
 // an id keeps it: as the object name "id<number>" and the property "controlId",
-// so that code and tests find controls the way the templates name them.
+// so that code and tests find controls the way the templates name them; the
+// host keeps its template's id as the property "templateId". A control's tip
+// becomes its tooltip.
 #include "platform/dialog_template.h"
 
 #include <QFont>

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <vector>
 
 #include "platform/cp1251.h"
 #include "platform/format.h"
 #include "platform/input_file.h"
 #include "platform/output_file.h"
+#include "platform/text_decoding.h"
 #include "project/curves/angle_tables.h"
+#include "project/curves/csv_fields.h"
+#include "project/curves/nearest_options.h"
 #include "project/curves/none_rule.h"
 
 namespace project {
@@ -18,7 +22,6 @@ using platform::Unexpected;
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16Marks[] = {"\xFF\xFE", "\xFE\xFF"};
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kNone = "нет";
 // How a file may spell "нет": a spreadsheet may capitalise a cell's first letter.
@@ -54,107 +57,20 @@ std::vector<std::string_view> Lines(std::string_view text)
     return lines;
 }
 
-// The first control character of a UTF-8 text other than a tab (C0, DEL or
-// C1, where cp1251's unassigned byte 0x98 also lands), if any.
-std::optional<unsigned> FirstControl(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if ((byte < 0x20 && byte != '\t') || byte == 0x7F)
-            return byte;
-        if (byte == 0xC2 && i + 1 < text.size()) {
-            const auto next = static_cast<unsigned char>(text[i + 1]);
-            if (next >= 0x80 && next <= 0x9F)
-                return next;
-        }
-    }
-    return std::nullopt;
-}
-
 // The file's lines as UTF-8 text, or the first line that is not text.
 platform::Expected<std::vector<std::string>> TextLines(std::string_view bytes)
 {
-    for (std::string_view mark : kUtf16Marks)
-        if (bytes.starts_with(mark))
-            return Unexpected("файл в кодировке UTF-16, а кривая читается только в UTF-8 или cp1251");
-    const bool marked = bytes.starts_with(kByteOrderMark);
-    if (marked)
-        bytes.remove_prefix(kByteOrderMark.size());
-    const bool utf8 = marked || !platform::Utf8ErrorOffset(bytes);
+    const platform::Expected<platform::DecodedText> text = platform::DecodeText(bytes);
+    if (!text)
+        return Unexpected(text.error());
     std::vector<std::string> lines;
-    for (std::string_view line : Lines(bytes)) {
-        const int number = static_cast<int>(lines.size()) + 1;
-        if (utf8 && platform::Utf8ErrorOffset(line))
-            return Unexpected(AtLine(number, "текст не в UTF-8, хотя файл помечен как UTF-8"));
-        std::string text = utf8 ? std::string(line) : platform::Cp1251ToUtf8(line).bytes;
-        if (const std::optional<unsigned> control = FirstControl(text))
-            return Unexpected(
-                AtLine(number, platform::Format("двоичные данные (знак с кодом %u), это не текст", *control)));
-        if (platform::Cp1251Width(text).value_or(0) > kLineLengthLimit)
-            return Unexpected(AtLine(number, platform::Format("строка длиннее %zu знаков", kLineLengthLimit)));
-        lines.push_back(std::move(text));
+    for (std::string_view line : Lines(text->utf8)) {
+        if (platform::Cp1251Width(line).value_or(0) > kLineLengthLimit)
+            return Unexpected(AtLine(static_cast<int>(lines.size()) + 1,
+                                     platform::Format("строка длиннее %zu знаков", kLineLengthLimit)));
+        lines.emplace_back(line);
     }
     return lines;
-}
-
-std::string_view Trimmed(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-// The fields of a line split at `separator` where it stands outside double
-// quotes, each trimmed and without its quotes ("" within quotes is a quote);
-// nothing when a quote is left open.
-std::optional<std::vector<std::string>> SplitOutsideQuotes(std::string_view line, char separator)
-{
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"')
-            fields.back() += line[++i];
-        else if (c == '"')
-            quoted = !quoted;
-        else if (c == separator && !quoted)
-            fields.emplace_back();
-        else
-            fields.back() += c;
-    }
-    if (quoted)
-        return std::nullopt;
-    for (std::string& field : fields)
-        field = Trimmed(field);
-    return fields;
-}
-
-struct LineFields {
-    std::vector<std::string> fields;  // at least one; no empty field at the end unless it is the only one
-    char separator = ';';
-};
-
-// A line's fields: split at ';' when it has one outside quotes, else at ','.
-std::optional<LineFields> FieldsOf(std::string_view line)
-{
-    LineFields split{{}, ';'};
-    std::optional<std::vector<std::string>> fields = SplitOutsideQuotes(line, split.separator);
-    if (fields && fields->size() == 1) {
-        split.separator = ',';
-        fields = SplitOutsideQuotes(line, split.separator);
-    }
-    if (!fields)
-        return std::nullopt;
-    while (fields->size() > 1 && fields->back().empty())
-        fields->pop_back();
-    split.fields = std::move(*fields);
-    return split;
-}
-
-bool IsBlank(const LineFields& line)
-{
-    return line.fields.size() == 1 && line.fields.front().empty();
 }
 
 bool IsDigit(char c)
@@ -188,19 +104,37 @@ std::optional<AskedAngle> AngleOf(std::string_view text)
         !std::ranges::all_of(fraction, IsDigit))
         return std::nullopt;
     double degrees = 0.0;
-    std::from_chars(number.data(), number.data() + number.size(), degrees);
+    if (std::from_chars(number.data(), number.data() + number.size(), degrees).ec == std::errc::result_out_of_range)
+        degrees = std::numeric_limits<double>::infinity();  // refused as far beyond every option
     return AskedAngle{written, written.starts_with('-') ? -degrees : degrees};
 }
 
+// Why a point's line is not split as the file's other lines are.
+std::string SeparatorFault(std::string_view line, const FieldSeparator* own, const FieldSeparator* file, int rpm)
+{
+    if (own)
+        return platform::Format("поля разделены %s, а в других строках файла — %s", own->byName, file->byName);
+    std::string why = Quoted(line) + " — нужны два поля, обороты и угол, а разделителя между ними нет";
+    if (!file)
+        return why + ": ни точки с запятой «;», ни табуляции, ни запятой «,»";
+    return why + "; в других строках файла это " + file->name + ", например " + ExampleLine(*file, std::to_string(rpm));
+}
+
 // The angle that a point's line asks for, or what is wrong with the line.
-platform::Expected<AskedAngle> PointAngle(int point, const LineFields& line, int number)
+platform::Expected<AskedAngle> PointAngle(int point, std::string_view line, const FieldSeparator* file, int number)
 {
     const int rpm = g_SpeedPoints[point].rpm;
-    const std::vector<std::string>& fields = line.fields;
+    const FieldSeparator* own = LineSeparator(line);
+    if (!own || own != file)
+        return Unexpected(AtLine(number, SeparatorFault(line, own, file, rpm)));
+    const std::optional<std::vector<std::string>> split = SplitFields(line, own->character);
+    if (!split)
+        return Unexpected(AtLine(number, "кавычка не закрыта"));
+    const std::vector<std::string>& fields = *split;
     if (fields.size() != 2) {
-        std::string why =
-            platform::Format("нужны два поля, обороты и угол, например «%d;3,3», а их %zu", rpm, fields.size());
-        if (line.separator == ',' && fields.size() == 3)
+        std::string why = "нужны два поля, обороты и угол, например " + ExampleLine(*own, std::to_string(rpm)) +
+                          platform::Format(", а их %zu", fields.size());
+        if (own->character == ',' && fields.size() == 3)
             why += "; где поля разделены запятыми, дробную часть угла отделяет точка (3.3) или угол стоит в кавычках";
         return Unexpected(AtLine(number, why));
     }
@@ -218,6 +152,14 @@ platform::Expected<AskedAngle> PointAngle(int point, const LineFields& line, int
     if (!angle)
         return Unexpected(
             AtLine(number, Quoted(fields[1]) + " — не угол: нужно число градусов, например 3,3, или «нет»"));
+    if (IsFarBeyondOptions(point, *angle->degrees)) {
+        const auto [lowest, highest] = OptionSpan(point);
+        return Unexpected(AtLine(
+            number,
+            platform::Format("угол %s далеко за пределами возможных на %d об/мин (от %s до %s): ближайший "
+                             "из них берётся, только если до него не больше %g°",
+                             Quoted(fields[1]).c_str(), rpm, lowest.c_str(), highest.c_str(), kFarthestBeyondOptions)));
+    }
     return std::move(*angle);
 }
 
@@ -240,20 +182,23 @@ platform::Expected<AskedCurve> ParseCurveFile(std::string_view bytes)
     platform::Expected<std::vector<std::string>> lines = TextLines(bytes);
     if (!lines)
         return Unexpected(lines.error());
+    const FieldSeparator* separator = FileSeparator(*lines);
     AskedCurve curve;
     bool headerRead = false;
     int point = 0;
     int lastLine = 0;  // the last line that is not blank
     for (std::size_t i = 0; i < lines->size(); ++i) {
         const int number = static_cast<int>(i) + 1;
-        const std::optional<LineFields> line = FieldsOf((*lines)[i]);
-        if (!line)
-            return Unexpected(AtLine(number, "кавычка не закрыта"));
-        if (IsBlank(*line))
+        const std::string& line = (*lines)[i];
+        if (IsBlankLine(line))
             continue;
         lastLine = number;
         if (!headerRead) {
-            if (WholeNumber(line->fields.front()))
+            const std::optional<std::vector<std::string>> header =
+                SplitFields(line, separator ? separator->character : kFieldSeparators[0].character);
+            if (!header)
+                return Unexpected(AtLine(number, "кавычка не закрыта"));
+            if (WholeNumber(header->front()))
                 return Unexpected(AtLine(number, "нет заголовка: первая строка файла — заголовок, например " +
                                                      Quoted(kCurveFileHeader) + ", а здесь уже точка кривой"));
             headerRead = true;
@@ -261,7 +206,7 @@ platform::Expected<AskedCurve> ParseCurveFile(std::string_view bytes)
         }
         if (point == kSpeedPointCount)
             return Unexpected(AtLine(number, "лишняя строка: в кривой девять точек, от 1000 до 10000 об/мин"));
-        platform::Expected<AskedAngle> angle = PointAngle(point, *line, number);
+        platform::Expected<AskedAngle> angle = PointAngle(point, line, separator, number);
         if (!angle)
             return Unexpected(angle.error());
         curve[point++] = std::move(*angle);

@@ -13,17 +13,23 @@
 //     10000;нет
 //
 // Read as spreadsheets save it back:
-// - UTF-8 with or without the mark, or cp1251 when the file is not UTF-8;
-// - CR LF, LF or CR line ends; a line of nothing but separators and spaces
-//   is skipped wherever it stands;
-// - a line with a ';' outside double quotes is split at ';', any other line
-//   at ','; so where commas separate the fields, an angle takes a decimal
-//   point (1000,3.3) or stands in quotes (1000,"3,3");
+// - in UTF-8 with or without the mark, UTF-16 LE or BE with or without it,
+//   or cp1251; how each is told, and why a file that is almost UTF-8 is
+//   refused rather than read as cp1251, is in platform/text_decoding.h;
+// - CR LF, LF or CR line ends; a line of nothing but separators, spaces and
+//   quotes is skipped wherever it stands;
+// - ';', a tab or ',' between the fields, the same in every line (see
+//   csv_fields.h for how a line's and the file's separator are told); where
+//   commas separate them, an angle takes a decimal point (1000,3.3) or
+//   stands in quotes (1000,"3,3"); a field may stand in double quotes, ""
+//   inside them being a quote;
 // - either decimal separator in an angle; "нет" in small or capital letters;
 // - spaces around a field and empty fields at the end of a line are ignored.
 // The first line is the header, whatever it says, but it must not be a
-// speed point's line. A file is taken whole or refused with the first line
-// that is wrong.
+// speed point's line. An angle far beyond every option of its point (see
+// nearest_options.h) is refused; a nearer one is taken as its nearest
+// option later. A file is taken whole or refused with the first line that
+// is wrong.
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -60,7 +66,9 @@ platform::Expected<AskedCurve> ParseCurveFile(std::string_view bytes);
 // Writes the curve's file at path, replacing any file there.
 platform::Expected<void> WriteCurveFile(const std::string& path, const std::array<int, kSpeedPointCount>& angleIndex);
 
-// Reads a curve's file; a refusal's message names the file and what is wrong.
+// Reads a curve's file, opened once and never waited on (a pipe or a
+// device at the path is refused); a refusal's message names the file and
+// what is wrong.
 platform::Expected<AskedCurve> ReadCurveFile(const std::string& path);
 
 }  // namespace project

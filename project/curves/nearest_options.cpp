@@ -42,7 +42,27 @@ int OptionFor(int point, const AskedAngle& asked)
     return asked.degrees ? NearestOption(point, *asked.degrees) : 0;  // "нет" is option 0 where offered
 }
 
+// The options with angles, lowest first: every one but "нет".
+std::pair<int, int> AngleOptions(int point)
+{
+    const int count = static_cast<int>(g_SpeedPoints[point].labels.size());
+    return {OffersNone(point) ? 1 : 0, count - 1};
+}
+
 }  // namespace
+
+std::pair<std::string, std::string> OptionSpan(int point)
+{
+    const auto [lowest, highest] = AngleOptions(point);
+    return {g_SpeedPoints[point].labels[lowest], g_SpeedPoints[point].labels[highest]};
+}
+
+bool IsFarBeyondOptions(int point, double degrees)
+{
+    const auto [lowest, highest] = OptionSpan(point);
+    return !(degrees >= AngleOfLabel(lowest) - kFarthestBeyondOptions &&
+             degrees <= AngleOfLabel(highest) + kFarthestBeyondOptions);
+}
 
 TakenCurve TakeNearestOptions(const AskedCurve& asked)
 {

@@ -3,10 +3,12 @@
 // speed point the option nearest to the asked angle (the firmware realises
 // only the angles of that point's list), then the page's "нет" rule. Every
 // point where the page then shows something other than the file asks for is
-// listed, so that the user can be told.
+// listed, so that the user can be told. An angle far beyond every option of
+// its point is no slip of a digit but a wrong number, and is refused instead.
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "project/curves/curve_file.h"
@@ -28,6 +30,17 @@ struct TakenCurve {
     std::optional<int> preset;         // the preset whose options these are, if there is one
     std::vector<CurveChange> changes;  // slowest point first
 };
+
+// How far beyond the lowest or the highest option of its point an angle is
+// still taken as that option: a little more than the widest step of a list
+// (3.5° at 10000 rpm), so that a curve from another program's steps fits.
+inline constexpr double kFarthestBeyondOptions = 5.0;
+
+// The lowest and the highest angle the point offers, as its labels: "-1.5", "22.4".
+std::pair<std::string, std::string> OptionSpan(int point);
+
+// Whether an angle lies more than kFarthestBeyondOptions beyond them.
+bool IsFarBeyondOptions(int point, double degrees);
 
 // A number picks the nearest angle of its point's list, never "нет"; halfway
 // between two it picks the smaller advance, the engine's safer side.

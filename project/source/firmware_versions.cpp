@@ -128,30 +128,35 @@ int SparkValue(const SparkTable& table, int count, int lastCount, FirmwareVersio
     return lateness(table[index]) > lateness(measured) ? table[index] : measured;
 }
 
-std::optional<std::string> BuildVersionSource(const ProjectChoices& choices, const std::tm& localTime,
-                                              FirmwareVersion version)
+std::optional<std::string> BuildReleaseSource(const ProjectChoices& choices, const std::tm& localTime,
+                                              const WizardRelease& release)
 {
     ProjectChoices written = choices;
     for (CurveState* curve : {&written.curveDefault, &written.curve1, &written.curve2}) {
-        const std::optional<SparkTable> table = BuildSparkTable(curve->m_nAngleIndex, TableRuleOf(version));
+        const std::optional<SparkTable> table = BuildSparkTable(curve->m_nAngleIndex, TableRuleOf(release.firmware));
         if (!table)
             return std::nullopt;
         curve->m_strTable = FormatTableText(*table);
     }
-    IgnitionSource source =
-        BuildIgnitionSource(written.settings, {&written.curveDefault, &written.curve1, &written.curve2}, localTime);
+    IgnitionSource source = BuildIgnitionSource(
+        written.settings, {&written.curveDefault, &written.curve1, &written.curve2}, localTime, release.naming);
     if (!source.complete)
         return std::nullopt;
     // From the newest version back to the one asked for, a step at a time.
-    for (const FirmwareVersion step : kFirmwareVersions) {
-        if (step == kFirmwareVersions.front())
-            continue;
-        if (!StepBack(source.text, step))
+    for (std::size_t step = 1; step < kFirmwareVersions.size() && kFirmwareVersions[step - 1] != release.firmware;
+         ++step)
+        if (!StepBack(source.text, kFirmwareVersions[step]))
             return std::nullopt;
-        if (step == version)
-            break;
-    }
     return std::move(source.text);
+}
+
+std::optional<std::string> BuildVersionSource(const ProjectChoices& choices, const std::tm& localTime,
+                                              FirmwareVersion version)
+{
+    for (const WizardRelease& release : kWizardReleases)
+        if (release.firmware == version)
+            return BuildReleaseSource(choices, localTime, release);
+    return std::nullopt;
 }
 
 }  // namespace project

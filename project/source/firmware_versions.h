@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "project/curves/curve_name.h"
 #include "project/curves/table_builder.h"
 #include "project/settings/project_choices.h"
 
@@ -43,9 +44,30 @@ int SparkTicksAfterValue(FirmwareVersion version);
 // since reset), both as the firmware counts them (at most 239).
 int SparkValue(const SparkTable& table, int count, int lastCount, FirmwareVersion version);
 
-// The source as UTF-8 text (as BuildIgnitionSource makes it) that `version`
+// Each release of the wizard that wrote sources of its own: the firmware it
+// wrote and how its summary named a curve, this one first. The release before
+// this one wrote the same firmware but named a curve changed by hand after its
+// preset alone.
+struct WizardRelease {
+    FirmwareVersion firmware;
+    CurveNaming naming;
+
+    bool operator==(const WizardRelease&) const = default;
+};
+inline constexpr std::array<WizardRelease, 4> kWizardReleases = {{
+    {FirmwareVersion::kPredictedCount, CurveNaming::kOwnCurve},
+    {FirmwareVersion::kPredictedCount, CurveNaming::kPresetOnly},
+    {FirmwareVersion::kMeasuredCount, CurveNaming::kPresetOnly},
+    {FirmwareVersion::kFirst, CurveNaming::kPresetOnly},
+}};
+
+// The source as UTF-8 text (as BuildIgnitionSource makes it) that `release`
 // wrote for these choices at localTime; nothing when the choices make no
-// complete source or a text that version changed is no longer found.
+// complete source or a text that release's firmware changed is no longer found.
+std::optional<std::string> BuildReleaseSource(const ProjectChoices& choices, const std::tm& localTime,
+                                              const WizardRelease& release);
+
+// The same for the newest release that wrote `version`.
 std::optional<std::string> BuildVersionSource(const ProjectChoices& choices, const std::tm& localTime,
                                               FirmwareVersion version);
 

@@ -11,6 +11,7 @@
 #include "platform/cp1251.h"
 #include "platform/input_file.h"
 #include "project/curves/curve_labels.h"
+#include "project/curves/curve_name.h"
 #include "project/source/settings_summary.h"
 #include "project/source/source_writer.h"
 
@@ -102,6 +103,12 @@ public:
         return {};
     }
 
+    // How the summary names its curves. This version names a curve changed
+    // from its preset as the user's own; the earlier ones named every curve by
+    // its preset. A summary that names none as the user's own is read as an
+    // earlier one's: where no curve was changed the two are the same.
+    CurveNaming Naming() const { return m_ownCurve ? CurveNaming::kOwnCurve : CurveNaming::kPresetOnly; }
+
 private:
     // The rest of the next line that is not empty, when it begins with title.
     std::optional<std::string_view> Take(std::string_view title)
@@ -133,9 +140,11 @@ private:
 
     Fault Curve(std::string_view title, CurveState& curve)
     {
-        const std::optional<std::string_view> presetName = Take(title);
-        if (!presetName)
+        const std::optional<std::string_view> curveName = Take(title);
+        if (!curveName)
             return Missing(title);
+        const NamedPreset named = PresetOfCurveName(*curveName);
+        m_ownCurve = m_ownCurve || named.own;
         const std::string name(LineName(title));
         const std::optional<std::string_view> angles = Take(kSummaryAnglesTitle);
         if (!angles)
@@ -147,11 +156,11 @@ private:
         std::array<std::string_view, kSpeedPointCount> labels;
         std::copy(fields.begin(), fields.end(), labels.begin());
 
-        const CurveFromLabels found = CurveFromSummaryLabels(*presetName, labels);
+        const CurveFromLabels found = CurveFromSummaryLabels(named.presetName, labels);
         const auto rpm = [](int point) { return std::to_string(g_SpeedPoints[point].rpm) + " об/мин"; };
         switch (found.fault) {
         case CurveLabelFault::kUnknownPreset:
-            return name + ": неизвестная предустановка " + Quoted(*presetName);
+            return name + ": неизвестная предустановка " + Quoted(named.presetName);
         case CurveLabelFault::kUnknownOption:
             return name + ": на " + rpm(found.point) + " нет варианта " + Quoted(labels[found.point]);
         case CurveLabelFault::kOptionAfterNone:
@@ -168,6 +177,7 @@ private:
 
     std::vector<std::string_view> m_lines;
     std::size_t m_next = 0;
+    bool m_ownCurve = false;
 };
 
 // The date line's label; the date follows it.
@@ -328,12 +338,15 @@ Fault ReadChoices(std::string_view bytes, ProjectSource& source)
         summary.append(text, from, end - from);
         at = end + 2;
     }
-    if (Fault fault = SummaryReader(summary).Read(choices); !fault.empty())
+    SummaryReader reader(summary);
+    if (Fault fault = reader.Read(choices); !fault.empty())
         return fault;
-    // Accepted only as the summary these choices give, word for word; this is
-    // what makes the reading the exact inverse of the summary.
+    // Accepted only as the summary these choices give, word for word and
+    // named the way it names them; this is what makes the reading the exact
+    // inverse of the summary.
     if (Fault fault =
-            Departure(text, header.size(), SummaryComment(BuildSettingsSummary(choices.settings, Roles(choices))));
+            Departure(text, header.size(),
+                      SummaryComment(BuildSettingsSummary(choices.settings, Roles(choices), reader.Naming())));
         !fault.empty())
         return fault;
     source.match = MatchWithWizardSource(text, choices, *date);

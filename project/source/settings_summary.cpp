@@ -21,14 +21,14 @@ std::string ValueLine(std::span<const char* const> texts, long long value)
     return text.empty() ? text : text + "\n";
 }
 
-// "график ... - " followed by the preset name, then the nine chosen angles on
+// "график ... - " followed by the curve's name, then the nine chosen angles on
 // an indented line of their own.
-std::string CurveBlock(const char* title, const CurveState* curve)
+std::string CurveBlock(const char* title, const CurveState* curve, CurveNaming naming)
 {
     std::string text = title;
     if (curve == nullptr)
         return text;
-    text += ValueText(g_strPresetNames, curve->m_nPreset);
+    text += CurveName(curve->m_nPreset, curve->m_nAngleIndex, naming);
     text += "\n";
     text += kSummaryAnglesTitle;
     for (int p = 0; p < kSpeedPointCount; ++p) {
@@ -41,13 +41,13 @@ std::string CurveBlock(const char* title, const CurveState* curve)
 
 }  // namespace
 
-std::string BuildSettingsSummary(const WizardSettings& settings, const WizardCurves& curves)
+std::string BuildSettingsSummary(const WizardSettings& settings, const WizardCurves& curves, CurveNaming naming)
 {
     std::string text;
     text += kSummaryMcuTitle + ValueLine(g_strMcuNames, settings.McuType) + "\n";
     text += kSummaryModulatorTitle + ValueLine(g_strModulatorNames, settings.ModulatorType) + "\n";
     for (std::size_t c = 0; c < kSummaryCurveTitles.size(); ++c)
-        text += CurveBlock(kSummaryCurveTitles[c], curves.*kSummaryCurveRoles[c]) + "\n";
+        text += CurveBlock(kSummaryCurveTitles[c], curves.*kSummaryCurveRoles[c], naming) + "\n";
     text += kSummaryFunctionTitles[0] + ValueLine(g_strFunctionNames, settings.Function1) + "\n";
     text += kSummaryFunctionTitles[1] + ValueLine(g_strFunctionNames, settings.Function2);
     return text;

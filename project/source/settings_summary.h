@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 
+#include "project/curves/curve_name.h"
 #include "project/curves/curve_state.h"
 #include "project/settings/wizard_settings.h"
 
@@ -62,6 +63,8 @@ inline constexpr std::array<const char*, 2> kSummaryFunctionTitles = {
 // A setting out of range drops its value text (and that text's line end) but
 // keeps the label; the summary itself never fails. A missing curve, or a preset
 // or option index that its list does not have, likewise leaves its text out.
-std::string BuildSettingsSummary(const WizardSettings& settings, const WizardCurves& curves);
+// A curve's line names it as `naming` says (see curve_name.h).
+std::string BuildSettingsSummary(const WizardSettings& settings, const WizardCurves& curves,
+                                 CurveNaming naming = CurveNaming::kOwnCurve);
 
 }  // namespace project

@@ -68,18 +68,18 @@ SourceMatch MatchWithWizardSource(std::string_view text, const ProjectChoices& c
     if (text == written)
         return {};
     SourceMatch closest = Differences(text, written);
-    for (const FirmwareVersion version : kFirmwareVersions) {
-        if (version == kCurrentFirmware)
+    for (const WizardRelease& release : kWizardReleases) {
+        if (release == kWizardReleases.front())
             continue;
-        const std::optional<std::string> earlier = BuildVersionSource(choices, date, version);
+        const std::optional<std::string> earlier = BuildReleaseSource(choices, date, release);
         if (!earlier)
             continue;
         if (text == *earlier)
-            return {SourceOrigin::kEarlierVersion, version, 0, {}};
+            return {SourceOrigin::kEarlierVersion, release.firmware, 0, {}};
         // Edited after an earlier version wrote it: named against whichever
         // source it is closest to.
         SourceMatch edited = Differences(text, *earlier);
-        edited.version = version;
+        edited.version = release.firmware;
         if (edited.differingLines < closest.differingLines)
             closest = std::move(edited);
     }

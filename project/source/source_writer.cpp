@@ -189,12 +189,13 @@ void AddTables(Plan& plan, const WizardCurves& curves)
     }
 }
 
-Plan PlanIgnitionSource(const WizardSettings& settings, const WizardCurves& curves, const std::tm& localTime)
+Plan PlanIgnitionSource(const WizardSettings& settings, const WizardCurves& curves, const std::tm& localTime,
+                        CurveNaming naming)
 {
     Plan plan;
     const Controller* controller = Lookup(kControllers, settings.McuType);
-    plan.Add(SourceHeader(localTime) + SummaryComment(BuildSettingsSummary(settings, curves)) + "\r\n\r\n\r\n\r\n" +
-             Banner("Контроллер") + "\r\n");
+    plan.Add(SourceHeader(localTime) + SummaryComment(BuildSettingsSummary(settings, curves, naming)) +
+             "\r\n\r\n\r\n\r\n" + Banner("Контроллер") + "\r\n");
     AddController(plan, controller);
     AddParameters(plan, settings);
     plan.AddTemplate(217);
@@ -234,9 +235,10 @@ std::string SummaryComment(const std::string& summary)
     return text + "\r\n" + kRule;
 }
 
-IgnitionSource BuildIgnitionSource(const WizardSettings& settings, const WizardCurves& curves, const std::tm& localTime)
+IgnitionSource BuildIgnitionSource(const WizardSettings& settings, const WizardCurves& curves, const std::tm& localTime,
+                                   CurveNaming naming)
 {
-    const Plan plan = PlanIgnitionSource(settings, curves, localTime);
+    const Plan plan = PlanIgnitionSource(settings, curves, localTime, naming);
     IgnitionSource source{{}, plan.complete};
     for (const Piece& piece : plan.pieces) {
         if (const auto* text = std::get_if<std::string>(&piece)) {
@@ -268,7 +270,7 @@ int WriteIgnitionSource(const std::string& path, const WizardSettings& settings,
 int WriteIgnitionSource(platform::OutputFile& file, const WizardSettings& settings, const WizardCurves& curves,
                         const std::tm& localTime)
 {
-    const Plan plan = PlanIgnitionSource(settings, curves, localTime);
+    const Plan plan = PlanIgnitionSource(settings, curves, localTime, CurveNaming::kOwnCurve);
     bool ok = plan.complete;
     for (const Piece& piece : plan.pieces) {
         if (const auto* text = std::get_if<std::string>(&piece))

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/output_file.h"
+#include "project/curves/curve_name.h"
 #include "project/curves/curve_state.h"
 #include "project/project_folder.h"
 #include "project/settings/wizard_settings.h"
@@ -38,9 +39,11 @@ std::string SummaryComment(const std::string& summary);
 // The line that ends every source.
 inline constexpr std::string_view kSourceLastLine = "    END\r\n";
 
-// localTime is the moment written into the header (the caller reads the clock).
-IgnitionSource BuildIgnitionSource(const WizardSettings& settings, const WizardCurves& curves,
-                                   const std::tm& localTime);
+// localTime is the moment written into the header (the caller reads the clock);
+// naming is how the summary names the curves (earlier versions' own way, to
+// recognise their sources).
+IgnitionSource BuildIgnitionSource(const WizardSettings& settings, const WizardCurves& curves, const std::tm& localTime,
+                                   CurveNaming naming = CurveNaming::kOwnCurve);
 
 // Creates or truncates the file at path and writes the source into it, in
 // cp1251. Returns 1 when the settings were complete and every byte reached the

@@ -4,7 +4,8 @@
 // marked; a stopped run that says only that and exports nothing; a project
 // taken only when its run starts; two projects side by side; the engine's
 // and the transient cases' fields and the cases' plots; the window by
-// keyboard, its table's columns and the plots' keys at the sizes it takes.
+// keyboard, its table's columns and the plots' keys at the sizes it takes;
+// a tooltip on every control.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -36,6 +37,7 @@
 #include <sys/stat.h>
 
 #include "bench/app/bench_dlg.h"
+#include "bench/app/bench_tips.h"
 #include "bench/core/comparison.h"
 #include "bench/core/decimal_text.h"
 #include "bench/core/transient_figures.h"
@@ -555,6 +557,57 @@ TEST(BenchWindow, TabGoesThroughEveryControl)
         dialog.m_table->setFocus();
         QTest::keyClick(dialog.m_table, key, modifiers);
         EXPECT_NE(QApplication::focusWidget(), dialog.m_table) << modifiers;
+    }
+}
+
+// Every control says what it does: each widget that takes the focus (unless it
+// hands the focus to another) and the progress bar has a tooltip, its own or,
+// for a part of a control (a plot's surface, the tab bar's arrows), the
+// control's, which its tooltip event reaches. A field's label shows its
+// field's tip. Every tip of the table reaches a control of the window.
+TEST(BenchWindow, EveryControlSaysWhatItDoes)
+{
+    const TempDir dir;
+    const ScopedCurrentDir here(dir.path());  // no project: nothing runs
+    CBenchDlg dialog{bench::CommandLine{}};
+    dialog.Create();
+
+    const auto tipOf = [&dialog](const QWidget* widget) {
+        for (; widget && widget != &dialog; widget = widget->parentWidget())
+            if (!widget->toolTip().isEmpty())
+                return widget->toolTip();
+        return QString();
+    };
+    int controls = 0;
+    for (const QWidget* widget : dialog.findChildren<QWidget*>()) {
+        // A list's open popup is a window of its own, showing the list's entries.
+        if (widget->window() != &dialog || widget->focusProxy())
+            continue;
+        if (widget->focusPolicy() == Qt::NoFocus && !qobject_cast<const QProgressBar*>(widget))
+            continue;
+        ++controls;
+        EXPECT_FALSE(tipOf(widget).isEmpty())
+            << widget->metaObject()->className() << " " << widget->objectName().toStdString() << " "
+            << widget->property("text").toString().toStdString();
+    }
+    EXPECT_GE(controls, 25);
+
+    int labels = 0;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->buddy()) {
+            ++labels;
+            EXPECT_FALSE(label->toolTip().isEmpty()) << label->text().toStdString();
+            EXPECT_EQ(label->toolTip(), label->buddy()->toolTip()) << label->text().toStdString();
+        }
+    EXPECT_EQ(labels, 7);
+
+    std::set<std::string> names;
+    for (const WidgetTip& tip : BenchWindowTips()) {
+        SCOPED_TRACE(tip.name);
+        EXPECT_TRUE(names.insert(tip.name).second) << "twice in the table";
+        const auto* control = dialog.findChild<QWidget*>(QString::fromUtf8(tip.name));
+        ASSERT_NE(control, nullptr) << "no control has this name";
+        EXPECT_EQ(control->toolTip(), QString::fromUtf8(tip.text));
     }
 }
 

@@ -21,6 +21,7 @@
 #include "project/curves/table_builder.h"
 #include "tests/bench/project_maker.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/soffice.h"
 #include "tests/support/temp_dir.h"
 
 using namespace project;
@@ -381,8 +382,8 @@ TEST_F(BenchCsv, TheComparisonNamesBothProjectsAndWhatMakesTheSecondDiffer)
 // back as a number of the same value, every text as that text.
 TEST_F(BenchCsv, CalcOpensTheRussianFormWithItsDefaultImport)
 {
-    if (test_support::RunShellCommand("command -v soffice").status != 0)
-        GTEST_SKIP() << "LibreOffice Calc (soffice) is not installed (tools/deps.sh installs libreoffice-calc)";
+    if (!test_support::SofficeInstalled())
+        GTEST_SKIP() << test_support::kNoSoffice;
     const TempDir dir;
     const std::filesystem::path csv = dir.path() / "BENCH.csv", out = dir.path() / "out";
     const std::string written = Csv(bench::CsvForm::Russian, Second::EarlierVersion);
@@ -390,14 +391,11 @@ TEST_F(BenchCsv, CalcOpensTheRussianFormWithItsDefaultImport)
     // Tab, ',' and ';'; '"' around text; UTF-8; from the first line; no
     // column formats; Russian. The export separates by tab and quotes every
     // text cell, so that a number is told from a text by its quotes.
-    const std::string command =
-        "env LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 timeout 300 soffice --headless --norestore "
-        "-env:UserInstallation=file://" +
-        (dir.path() / "profile").string() +
-        " --infilter='Text - txt - csv (StarCalc):9/44/59,34,76,1,,1049'"
+    const test_support::CommandRun run = test_support::RunSoffice(
+        dir.path() / "profile",
+        "--infilter='Text - txt - csv (StarCalc):9/44/59,34,76,1,,1049'"
         " --convert-to 'csv:Text - txt - csv (StarCalc):9,34,76,1,,0,true,false,true' --outdir " +
-        test_support::ShellQuoted(out.string()) + " " + test_support::ShellQuoted(csv.string());
-    const test_support::CommandRun run = test_support::RunShellCommand(command);
+            test_support::ShellQuoted(out.string()) + " " + test_support::ShellQuoted(csv.string()));
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<Record> sheet = Records(test_support::ReadWholeFile(out / "BENCH.csv"), "\t");
     const std::vector<Record> ours = Records(written, ";");

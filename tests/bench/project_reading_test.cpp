@@ -9,6 +9,8 @@
 #include "bench/core/bench_project.h"
 #include "bench/core/curve_targets.h"
 #include "bench/core/judge.h"
+#include "platform/cp1251.h"
+#include "project/curves/angle_tables.h"
 #include "project/curves/table_builder.h"
 #include "tests/bench/project_maker.h"
 #include "tests/support/file_bytes.h"
@@ -219,6 +221,38 @@ TEST(ProjectReading, AProjectOfAnEarlierVersionLoadsAsThatVersion)
               project::FirmwareVersion::kFirst);
     EXPECT_EQ(LoadMadeProject(std::filesystem::path(BENCH_FIXTURES) / "measured_count").version,
               project::FirmwareVersion::kMeasuredCount);
+}
+
+// A curve changed by hand: the earlier versions named it by its preset alone,
+// this one as the user's own from that preset. Either way the project is the
+// version's own and its curves are the ones the firmware was made from.
+TEST(ProjectReading, CurvesChangedByHandReadAsTheVersionThatWroteThem)
+{
+    const CurveChoice changed = {
+        {15, 27, 28, 24, 22, 20, 17, 0, 0}, {9, 17, 20, 18, 0, 0, 0, 0, 0}, g_PresetAngleIndex[2]};
+    const std::pair<const char*, FirmwareVersion> fixtures[] = {
+        {"hand_changed_predicted_count", FirmwareVersion::kPredictedCount},
+        {"hand_changed_measured_count", FirmwareVersion::kMeasuredCount},
+        {"hand_changed_first", FirmwareVersion::kFirst}};
+    for (const auto& [folder, version] : fixtures) {
+        SCOPED_TRACE(folder);
+        const bench::BenchProject project = LoadMadeProject(std::filesystem::path(BENCH_FIXTURES) / folder);
+        EXPECT_EQ(project.version, version);
+        EXPECT_EQ(project.angleIndex[0], changed.curveDefault);
+        EXPECT_EQ(project.angleIndex[1], changed.curve1);
+        EXPECT_EQ(project.angleIndex[2], changed.curve2);
+    }
+
+    const TempDir folder;
+    MakeProject(folder.path(), DefaultSettings(), changed);
+    const std::string source =
+        platform::Cp1251ToUtf8(test_support::ReadWholeFile(folder.path() / "IGNITION.ASM")).bytes;
+    ASSERT_NE(source.find("график по умолчанию - своя (от №1 ОППОЗИТ)\r\n"), std::string::npos);
+    const bench::BenchProject project = LoadMadeProject(folder.path());
+    EXPECT_EQ(project.version, kCurrentFirmware);
+    EXPECT_EQ(project.angleIndex[0], changed.curveDefault);
+    EXPECT_EQ(project.angleIndex[1], changed.curve1);
+    EXPECT_EQ(project.angleIndex[2], changed.curve2);
 }
 
 TEST(ProjectReading, NewestProjectFolderByNumber)

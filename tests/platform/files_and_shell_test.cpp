@@ -7,10 +7,12 @@
 #include <thread>
 
 #include "platform/folder.h"
+#include "platform/input_file.h"
 #include "platform/output_file.h"
 #include "platform/shell.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/watchdog.h"
 
 namespace {
 
@@ -251,4 +253,86 @@ TEST(LocalShell, AWindowsProgramNeedsWine)
     ASSERT_TRUE(program);
     ASSERT_TRUE(WaitForEnd(shell, *program));
     EXPECT_EQ(ReadWholeFile(dir / "second.log"), "./MPASM.EXE|/q+|a|");
+}
+
+// The watchdog that the tests of what must not block rely on: code that
+// blocks (opening a pipe that nobody writes to) is cut off at its limit and
+// reported as not ended, while code that ends gives back its text.
+TEST(Watchdog, CutsOffCodeThatBlocksAndGivesBackWhatEndedCodeSays)
+{
+    const TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+    EXPECT_FALSE(test_support::RunWithin(std::chrono::milliseconds(300), [&dir] {
+        std::ifstream(dir / "pipe").get();
+        return std::string("ended");
+    }));
+    EXPECT_EQ(test_support::RunWithin(std::chrono::seconds(10), [] { return std::string("ended"); }), "ended");
+}
+
+namespace {
+
+// What reading a file gave: its bytes, or the refusal.
+std::string ReadOutcome(const fs::path& file, std::size_t limit)
+{
+    const platform::Expected<std::string> bytes = platform::ReadSmallFile(file, limit, "слишком велик");
+    return bytes ? "прочитано: " + *bytes : bytes.error();
+}
+
+}  // namespace
+
+// A file is opened once, without waiting, and judged by what was opened:
+// whatever is not a regular file, cannot be reached or is too large is
+// refused saying which, and none of it blocks (a pipe that nobody writes
+// to, a link to one); each read runs under a watchdog, so that a read that
+// waited would fail here rather than hang the run.
+TEST(ReadSmallFile, ReadsOnlyARegularFileAndSaysWhyNotWithoutEverWaiting)
+{
+    const TempDir held;
+    const fs::path dir = held.path();
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    std::ofstream(dir / "curve.csv", std::ios::binary) << "1000;3,3";
+    std::ofstream(dir / "limit.csv", std::ios::binary) << std::string(100, 'x');
+    std::ofstream(dir / "over.csv", std::ios::binary) << std::string(101, 'x');
+    std::ofstream(dir / "secret.csv", std::ios::binary) << "1000;3,3";
+    fs::permissions(dir / "secret.csv", fs::perms::none);
+    fs::create_directory(dir / "closed");
+    std::ofstream(dir / "closed" / "curve.csv", std::ios::binary) << "1000;3,3";
+    fs::permissions(dir / "closed", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(::mkfifo((dir / "pipe.csv").c_str(), 0644), 0);
+    fs::create_symlink(dir / "pipe.csv", dir / "to pipe.csv");
+    fs::create_symlink(dir / "loop b", dir / "loop a");
+    fs::create_symlink(dir / "loop a", dir / "loop b");
+    fs::create_directory(dir / "folder.csv");
+
+    const struct {
+        fs::path file;
+        std::string outcome;  // the start of what reading it gives
+    } cases[] = {
+        {dir / "curve.csv", "прочитано: 1000;3,3"},
+        {dir / "limit.csv", "прочитано: xxx"},
+        {dir / "over.csv", "слишком велик"},
+        {dir / "missing.csv", "такого файла нет"},
+        {dir / "no folder" / "curve.csv", "такого файла нет"},
+        {dir / "curve.csv" / "inside.csv", "такого файла нет"},
+        {dir / "secret.csv", "нет доступа: файл не разрешено читать"},
+        {dir / "closed" / "curve.csv",
+         "нет доступа: в папку «" + (dir / "closed").string() + "» на пути к файлу не разрешено входить"},
+        {dir / "folder.csv", "это не обычный файл, а папка"},
+        {dir / "pipe.csv", "это не обычный файл, а именованный канал"},
+        {dir / "to pipe.csv", "это не обычный файл, а именованный канал"},
+        {"/dev/null", "это не обычный файл, а устройство"},
+        {dir / "loop a", "ссылки на пути к файлу ведут по кругу"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        // As the superuser no permission would stop the read.
+        const std::optional<std::string> outcome = test_support::RunWithin(std::chrono::seconds(10), [&c] {
+            return test_support::DropSuperuser() ? ReadOutcome(c.file, 100) : "cannot leave the superuser";
+        });
+        ASSERT_TRUE(outcome) << "the read did not end within 10 s";
+        EXPECT_EQ(outcome->rfind(c.outcome, 0), 0u) << *outcome;
+    }
+    EXPECT_EQ(ReadOutcome(dir / "limit.csv", 100), "прочитано: " + std::string(100, 'x'));
+    fs::permissions(dir / "closed", fs::perms::owner_all);
 }

@@ -10,6 +10,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -23,6 +26,7 @@
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/save_target.h"
 #include "platform/widgets/translations.h"
+#include "project/curves/curve_file.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/temp_dir.h"
 
@@ -109,6 +113,95 @@ TEST(MessageBoxes, UseTheDialogFontAndKeepTheCallersLines)
                            EXPECT_EQ(label->text(), platform::Qs(text));
                            EXPECT_EQ(label->textFormat(), Qt::PlainText);
                        });
+}
+
+namespace {
+
+// The text without its spaces and line breaks: what a box must show of it,
+// wherever it breaks the lines.
+QString Printed(const QString& text)
+{
+    QString printed = text;
+    printed.remove(QRegularExpression(QStringLiteral("\\s")));
+    return printed;
+}
+
+// A refused curve file in a folder whose long name has no space in it.
+std::string CurveFileRefusal(const TempDir& dir)
+{
+    const std::filesystem::path folder =
+        dir.path() / (std::string(12, 'x') + "_кривые_для_ИЖ_Юпитер_5_с_двумя_карбюраторами_и_новым_датчиком");
+    std::filesystem::create_directory(folder);
+    const std::string path = (folder / "кривая_зажигания_осень.csv").string();
+    std::ofstream(path) << "об/мин;УОЗ в градусах\n1000\n";
+    const platform::Expected<project::AskedCurve> refused = project::ReadCurveFile(path);
+    return refused ? std::string() : refused.error();
+}
+
+// The box lies on its screen with room to spare and shows every character of
+// `text`: no line wider than the label, no line below it, and what the box
+// cannot show at once reached by its scroll bar. `breaks`: lines were broken.
+void ExpectWholeTextOnScreen(const QMessageBox& box, const std::string& text, bool breaks)
+{
+    const QRect screen = box.screen()->availableGeometry();
+    SCOPED_TRACE(QStringLiteral("screen %1x%2").arg(screen.width()).arg(screen.height()).toStdString());
+    EXPECT_TRUE(screen.contains(box.geometry()));
+    EXPECT_LE(box.width(), screen.width() - 32);
+    EXPECT_LE(box.height(), screen.height() - 32);
+
+    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    const QString shown = label->text();
+    EXPECT_EQ(Printed(shown), Printed(platform::Qs(text)));
+    EXPECT_EQ(shown.count(u'\n') > platform::Qs(text).count(u'\n'), breaks);
+    const QFontMetrics metrics(label->font());
+    for (const QString& line : shown.split(u'\n'))
+        EXPECT_LE(metrics.horizontalAdvance(line), label->width()) << line.toStdString();
+    EXPECT_LE(label->heightForWidth(label->width()), label->height());
+
+    const QRect visible = label->visibleRegion().boundingRect();
+    EXPECT_TRUE(box.rect().contains(QRect(label->mapTo(&box, visible.topLeft()), visible.size())));
+    EXPECT_EQ(visible.width(), label->width());
+    const int hidden = label->height() - visible.height();
+    if (hidden > 0) {
+        const auto* area = box.findChild<QScrollArea*>();
+        ASSERT_NE(area, nullptr);
+        EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+        EXPECT_EQ(area->verticalScrollBar()->maximum(), hidden);
+    }
+}
+
+}  // namespace
+
+// Whatever the text, the box stays on the screen and shows all of it: lines
+// wider than the screen break (a path without spaces too), and a text taller
+// than the screen scrolls to its last line.
+TEST(MessageBoxes, ShowTheWholeTextWithinTheScreen)
+{
+    const TempDir dir;
+    std::string paragraph, manyLines = "Файл изменён вручную:\n";
+    for (int i = 1; i <= 12; ++i)
+        paragraph += "При превышении заданых оборотов двигатель отключается, и запустить его можно только так. ";
+    for (int i = 1; i <= 120; ++i)
+        manyLines += "    строка " + std::to_string(i) + ": retlw   d'" + std::to_string(i) + "' отличается\n";
+    const struct {
+        const char* name;
+        std::string text;
+        bool breaks;  // a line is wider than the screen
+    } cases[] = {
+        {"a refused curve file", CurveFileRefusal(dir), true},
+        {"a path without spaces",
+         "Не удалось записать «/home/" + std::string(300, 'a') + "/IGN_0001/IGNITION.ASM»: нет места.", true},
+        {"a long paragraph", paragraph, true},
+        {"many lines", manyLines + "Продолжить?", false},
+        {"a short line", "Выбор двух одинаковых функций не допускается", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.text.empty());
+        WithOpenMessageBox([&] { platform::MessageBox(nullptr, c.text, "Ошибка", platform::kMbIconStop); },
+                           [&](QMessageBox& box) { ExpectWholeTextOnScreen(box, c.text, c.breaks); });
+    }
 }
 
 // A save goes where the user chose; an existing name only when the user says

@@ -1,19 +1,28 @@
+#include <QAction>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <vector>
 
 #include "platform/widgets/dialog_builder.h"
 #include "project/curves/angle_tables.h"
 #include "project/curves/table_builder.h"
+#include "project/source/settings_summary.h"
 #include "project/source/source_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/wizard/wizard_fixture.h"
+#include "wizard/pages/intro_pages.h"
+#include "wizard/pages/realised_line.h"
 #include "wizard/pages/curve_page.h"
+#include "wizard/pages/result_page.h"
 
 using namespace project;
 
@@ -143,6 +152,7 @@ TEST_F(CurvePage, NoneCascadesToEveryFasterPointAndAnAngleReopensOnlyTheNextOne)
          {"-1.5", "12.3", "15.3", "17.6", "18.2", "19.3", "20.0", "20.0", "21.2"}, kAllEnabled},
     };
     // clang-format on
+    boxes.answer = platform::kIdYes;  // a preset may replace a curve changed by hand
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         Choose(step.point < 0 ? Preset(page) : Angle(page, step.point), step.item);
@@ -151,7 +161,10 @@ TEST_F(CurvePage, NoneCascadesToEveryFasterPointAndAnAngleReopensOnlyTheNextOne)
     // Choosing angles by hand leaves the last preset chosen in the list.
     EXPECT_EQ(Preset(page)->currentText(), QString::fromUtf8(kIzh.name));
     EXPECT_TRUE(page->m_strTable.empty());
-    EXPECT_TRUE(boxes.calls.empty());
+    // Only the two presets chosen over angles changed by hand asked.
+    EXPECT_EQ(boxes.calls.size(), 2u);
+    for (const platform::MessageBoxCall& box : boxes.calls)
+        EXPECT_TRUE(box.text.starts_with("Заменить изменённую кривую")) << box.text;
 }
 
 TEST_F(CurvePage, NextStoresTheChoicesAndBuildsTheTableBackAndCancelDoNot)
@@ -549,6 +562,7 @@ TEST_F(CurveFiles, LoadingShowsTheNearestOptionsAsAChoiceDoesAndListsEveryChange
     CPage4* page = DefaultCurve();
     ChoosePreset(kIzh);
     Choose(Angle(page, 0), 0);
+    boxes.answer = platform::kIdYes;  // the file may replace it
     Press(0, kLoad, file);
 
     const Labels taken = {"3.3", "20.2", "30.5", "35.1", "нет", "нет", "нет", "нет", "нет"};
@@ -556,8 +570,9 @@ TEST_F(CurveFiles, LoadingShowsTheNearestOptionsAsAChoiceDoesAndListsEveryChange
     // Not a preset's curve: the preset list stays as it was, as after a choice by hand.
     EXPECT_EQ(Preset(page)->currentText(), QString::fromUtf8(kIzh.name));
     EXPECT_EQ(page->m_dAngle, CurveGraphAngles(ShownOn(page).angles));
-    ASSERT_EQ(boxes.calls.size(), 1u);
-    const platform::MessageBoxCall& box = boxes.calls.front();
+    ASSERT_EQ(boxes.calls.size(), 2u);  // the question, then the changes
+    EXPECT_TRUE(boxes.calls.front().text.starts_with("Заменить изменённую кривую")) << boxes.calls.front().text;
+    const platform::MessageBoxCall& box = boxes.calls.back();
     EXPECT_EQ(box.caption, page->m_strCaption);
     EXPECT_EQ(box.style, platform::kMbOk);
     for (const char* change :
@@ -640,4 +655,483 @@ TEST_F(CurveFiles, ALoadedCurveLeftAsItIsWritesTheSameSourceAsTheSameCurveChosen
             Choose(Angle(DefaultCurve(), p), loaded[p]);
     EXPECT_EQ(ShownOn(DefaultCurve()).angles, loaded);
     EXPECT_EQ(source(), fromFile);
+}
+
+namespace {
+
+constexpr int kUndo = CPage4::kIdUndo, kRedo = CPage4::kIdRedo, kCurveName = CPage4::kIdCurveName;
+
+int OptionCount(int point)
+{
+    return static_cast<int>(g_SpeedPoints[point].labels.size());
+}
+
+bool IsNone(int point, int option)
+{
+    return g_SpeedPoints[point].values[option] == 0;
+}
+
+double AngleOf(int point, int option)
+{
+    return std::strtod(g_SpeedPoints[point].labels[option], nullptr);
+}
+
+// A turn of the mouse wheel by one notch towards the user.
+void TurnWheel(QWidget* widget)
+{
+    const QPointF centre = QRectF(widget->rect()).center();
+    QWheelEvent wheel(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+}
+
+}  // namespace
+
+// The curve page with the frame active, as the user has it: the keys go to
+// the focused control and the page's shortcuts work.
+class CurveEditing : public CurveFiles {
+protected:
+    void SetUp() override
+    {
+        CurveFiles::SetUp();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        ShowDefaultCurve();
+    }
+
+    QWidget* GraphBox() const { return DefaultCurve()->Item<QWidget>(kGraph); }
+    CurveGraph Graph() const
+    {
+        const QRect box = GraphBox()->geometry();
+        return CurveGraph(box.x(), box.y(), box.width(), box.height(), platform::DialogUnitsOf(DefaultCurve()->font()));
+    }
+    // A point of the page in the graph control's own pixels, where the mouse events go.
+    QPoint OnGraph(int x, int y) const { return QPoint(x, y) - GraphBox()->geometry().topLeft(); }
+    void PressAt(int point, int row) { QTest::mousePress(GraphBox(), Qt::LeftButton, {}, OnGraph(Column(point), row)); }
+    void MoveTo(int point, int row) { QTest::mouseMove(GraphBox(), OnGraph(Column(point), row)); }
+    void ReleaseAt(int point, int row)
+    {
+        QTest::mouseRelease(GraphBox(), Qt::LeftButton, {}, OnGraph(Column(point), row));
+    }
+    int Column(int point) const { return Graph().Column(point + 1); }
+    // The row of an option's marker.
+    int Row(int point, int option) const { return Graph().Row(AngleOf(point, option)); }
+    QString CurveNameShown() const { return DefaultCurve()->Item<QLabel>(kCurveName)->text(); }
+    bool CanUndo() const { return DefaultCurve()->Item<QWidget>(kUndo)->isEnabled(); }
+    bool CanRedo() const { return DefaultCurve()->Item<QWidget>(kRedo)->isEnabled(); }
+    void ExpectFollowingNone(const Shown& shown, int point)
+    {
+        for (int p = point + 1; p < kPoints; ++p) {
+            EXPECT_EQ(shown.angles[p], 0) << p;
+            EXPECT_FALSE(shown.enabled[p]) << p;
+        }
+    }
+};
+
+TEST_F(CurveEditing, APointOfEachSpeedDraggedWithTheMouseSnapsToEachOfItsOptionsAndItsListFollows)
+{
+    CPage4* page = DefaultCurve();
+    boxes.answer = platform::kIdYes;
+    for (int p = 0; p < kPoints; ++p) {
+        SCOPED_TRACE(g_SpeedPoints[p].rpm);
+        ChoosePreset(kIzh);  // every point has an angle
+        const Shown before = ShownOn(page);
+        const int firstAngle = IsNone(p, 0) ? 1 : 0;
+        PressAt(p, Row(p, before.angles[p]));
+        EXPECT_EQ(ShownOn(page), before) << "a press on the marker keeps the point where it is";
+        for (int option = firstAngle; option < OptionCount(p); ++option) {
+            MoveTo(p, Row(p, option));
+            const Shown shown = ShownOn(page);
+            ASSERT_EQ(shown.angles[p], option);
+            EXPECT_EQ(Angle(page, p)->currentIndex(), option);
+            EXPECT_EQ(shown.graph, CurveGraphAngles(shown.angles));
+            for (int other = 0; other < kPoints; ++other) {
+                if (other != p) {
+                    EXPECT_EQ(shown.angles[other], before.angles[other]) << other;
+                }
+            }
+        }
+        if (IsNone(p, 0)) {
+            // Below the plot a point that offers "нет" takes it, and every faster one follows.
+            MoveTo(p, Graph().Bottom() + 20);
+            const Shown none = ShownOn(page);
+            EXPECT_EQ(none.angles[p], 0);
+            EXPECT_EQ(none.graph[p + 1], kNoAngle);
+            ExpectFollowingNone(none, p);
+            // A point after the "нет" cannot be picked up.
+            if (p + 1 < kPoints) {
+                ReleaseAt(p, Graph().Bottom() + 20);
+                PressAt(p + 1, Row(p + 1, 5));
+                MoveTo(p + 1, Row(p + 1, 8));
+                EXPECT_EQ(ShownOn(page), none);
+            }
+        }
+        ReleaseAt(p, Graph().Top());
+        // The whole drag is one step back.
+        const Shown dragged = ShownOn(page);
+        page->Undo();
+        EXPECT_EQ(ShownOn(page), before);
+        page->Redo();
+        EXPECT_EQ(ShownOn(page), dragged);
+    }
+    EXPECT_EQ(boxes.calls.size(), static_cast<std::size_t>(kPoints - 1)) << "each preset over the dragged curve";
+}
+
+TEST_F(CurveEditing, TheArrowKeysStepThroughEveryOptionOfEachPointOnTheGraphReachedByTab)
+{
+    CPage4* page = DefaultCurve();
+    ChoosePreset(kIzh);
+    // The graph follows the last angle list in the tab order.
+    Angle(page, kPoints - 1)->setFocus();
+    QTest::keyClick(Angle(page, kPoints - 1), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), GraphBox());
+    for (int p = 0; p < kPoints; ++p) {
+        SCOPED_TRACE(g_SpeedPoints[p].rpm);
+        while (Angle(page, p)->currentIndex() > 0)
+            QTest::keyClick(GraphBox(), Qt::Key_Down);
+        if (IsNone(p, 0))
+            ExpectFollowingNone(ShownOn(page), p);
+        for (int option = 1; option < OptionCount(p); ++option) {
+            QTest::keyClick(GraphBox(), Qt::Key_Up);
+            ASSERT_EQ(Angle(page, p)->currentIndex(), option);
+            EXPECT_EQ(page->m_dAngle, CurveGraphAngles(ShownOn(page).angles));
+        }
+        QTest::keyClick(GraphBox(), Qt::Key_Up);
+        EXPECT_EQ(Angle(page, p)->currentIndex(), OptionCount(p) - 1) << "nothing above the last option";
+        QTest::keyClick(GraphBox(), Qt::Key_Right);
+    }
+    // A "нет" at 7000 rpm keeps the selection from the points after it.
+    for (int p = kPoints - 1; p > 6; --p)
+        QTest::keyClick(GraphBox(), Qt::Key_Left);
+    while (Angle(page, 6)->currentIndex() > 0)
+        QTest::keyClick(GraphBox(), Qt::Key_Down);
+    ExpectFollowingNone(ShownOn(page), 6);
+    const Shown none = ShownOn(page);
+    QTest::keyClick(GraphBox(), Qt::Key_Right);
+    QTest::keyClick(GraphBox(), Qt::Key_Up);
+    EXPECT_EQ(ShownOn(page).angles[6], 1) << "still on 7000 rpm";
+    EXPECT_EQ(ShownOn(page).angles[7], none.angles[7]);
+}
+
+TEST_F(CurveEditing, AFocusMarkShowsTheSelectedPointWhileTheGraphHasTheKeyboard)
+{
+    CPage4* page = DefaultCurve();
+    ChoosePreset(kIzh);
+    // The mark's top edge over 3000 rpm, away from the grid rows.
+    const int x = Column(2), y = Row(2, ShownOn(page).angles[2]);
+    const auto darkOnTopEdge = [&] {
+        const QImage image = page->grab().toImage();
+        int dark = 0;
+        for (int dx = -4; dx <= 4; ++dx)
+            dark += qGray(image.pixel(x + dx, y - 5)) < 100 ? 1 : 0;
+        return dark;
+    };
+    GraphBox()->setFocus();
+    QTest::keyClick(GraphBox(), Qt::Key_Right);
+    QTest::keyClick(GraphBox(), Qt::Key_Right);
+    const int focused = darkOnTopEdge();
+    Angle(page, 0)->setFocus();
+    const int unfocused = darkOnTopEdge();
+    EXPECT_GE(focused, 3);
+    EXPECT_LT(unfocused, focused);
+}
+
+TEST_F(CurveEditing, UndoAndRedoRetraceEveryKindOfChangeBackToTheStartAndForwardAgain)
+{
+    CPage4* page = DefaultCurve();
+    boxes.answer = platform::kIdYes;
+    const std::string file = dir / "curve.csv";
+    WriteFile(file, CurveFileOf(kOpposed3.labels));
+    ProjectChoices project;
+    project.curveDefault = {6, g_PresetAngleIndex[6], {}};
+    project.curveDefault.m_nAngleIndex[1] = 3;
+    project.curve1 = {4, g_PresetAngleIndex[4], {}};
+    project.curve2 = {2, g_PresetAngleIndex[2], {}};
+
+    std::vector<Shown> steps = {ShownOn(page)};
+    EXPECT_FALSE(CanUndo());
+    EXPECT_FALSE(CanRedo());
+    const std::function<void()> changes[] = {
+        [&] { Choose(Angle(page, 0), 5); },
+        [&] {
+            PressAt(1, Row(1, ShownOn(page).angles[1]));
+            MoveTo(1, Row(1, 40));
+            ReleaseAt(1, Row(1, 40));
+        },
+        [&] { ChoosePreset(kIzh); },
+        [&] { QTest::keyClick(GraphBox(), Qt::Key_Down); },
+        [&] { Press(0, kLoad, file); },
+        [&] { frame->ApplyProject(project); },
+        [&] { Choose(Angle(page, 4), 0); },
+    };
+    for (const auto& change : changes) {
+        change();
+        steps.push_back(ShownOn(page));
+        EXPECT_NE(steps.back(), steps[steps.size() - 2]) << steps.size();
+        EXPECT_TRUE(CanUndo());
+        EXPECT_FALSE(CanRedo());
+    }
+    EXPECT_EQ(steps[3].preset, kIzh.index);
+    EXPECT_EQ(steps[5].preset, kOpposed3.index);
+    EXPECT_EQ(steps[6].preset, 6);
+
+    // Back by the keys, the button and the context menu in turn.
+    const QList<QAction*> menu = page->actions();
+    ASSERT_EQ(menu.size(), 2);
+    EXPECT_EQ(page->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_EQ(menu[0]->text(), QString::fromUtf8("Отменить"));
+    EXPECT_EQ(menu[1]->text(), QString::fromUtf8("Повторить"));
+    const std::function<void()> undos[] = {
+        [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier); },
+        [&] { QTest::mouseClick(page->Item<QPushButton>(kUndo), Qt::LeftButton); },
+        [&] { menu[0]->trigger(); },
+    };
+    for (std::size_t k = steps.size() - 1; k > 0; --k) {
+        SCOPED_TRACE(k);
+        undos[k % 3]();
+        EXPECT_EQ(ShownOn(page), steps[k - 1]);
+        EXPECT_TRUE(CanRedo());
+    }
+    EXPECT_FALSE(CanUndo());
+    EXPECT_FALSE(menu[0]->isEnabled());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ShownOn(page), steps.front());
+
+    const std::function<void()> redos[] = {
+        [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier); },
+        [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); },
+        [&] { QTest::mouseClick(page->Item<QPushButton>(kRedo), Qt::LeftButton); },
+        [&] { menu[1]->trigger(); },
+    };
+    for (std::size_t k = 1; k < steps.size(); ++k) {
+        SCOPED_TRACE(k);
+        redos[k % 4]();
+        EXPECT_EQ(ShownOn(page), steps[k]);
+    }
+    EXPECT_FALSE(CanRedo());
+    EXPECT_FALSE(menu[1]->isEnabled());
+    // The other curve pages kept their own history: the project was a step there too.
+    EXPECT_TRUE(Page(1)->Item<QWidget>(kUndo)->isEnabled());
+    Page(1)->Undo();
+    EXPECT_EQ(Preset(Page(1))->currentIndex(), kOpposed1.index);
+}
+
+TEST_F(CurveEditing, TheWheelTurnsNoListWithoutTheFocusAndStillTurnsAFocusedOne)
+{
+    CPage4* page = DefaultCurve();
+    Button(CMasterDlg::kIdNext)->setFocus();
+    const Shown before = ShownOn(page);
+    TurnWheel(Preset(page));
+    for (int p = 0; p < kPoints; ++p)
+        if (Angle(page, p)->isEnabled())
+            TurnWheel(Angle(page, p));
+    EXPECT_EQ(ShownOn(page), before);
+    EXPECT_FALSE(CanUndo());
+
+    Preset(page)->setFocus();
+    TurnWheel(Preset(page));
+    EXPECT_EQ(Preset(page)->currentIndex(), kOpposed3.index);
+    ExpectPoints(page, kOpposed3.labels, {true, true, true, true, true, true, true, true, false});
+    Angle(page, 0)->setFocus();
+    TurnWheel(Angle(page, 0));
+    EXPECT_EQ(Angle(page, 0)->currentIndex(), g_PresetAngleIndex[kOpposed3.index][0] + 1);
+    EXPECT_TRUE(boxes.calls.empty());
+}
+
+TEST_F(CurveEditing, APresetOrAFileOverACurveChangedByHandAsksFirstAndNoKeepsTheCurve)
+{
+    CPage4* page = DefaultCurve();
+    const std::string file = dir / "curve.csv";
+    WriteFile(file, CurveFileOf(kIzh.labels));
+    const Shown start = ShownOn(page);
+    const std::function<void()> replacements[] = {
+        [&] { ChoosePreset(kOpposed3); },
+        [&] { Press(0, kLoad, file); },
+    };
+    const Labels replaced[] = {kOpposed3.labels, kIzh.labels};
+    const std::string named[] = {"«№3 ОППОЗИТ»", "«" + file + "»"};
+    for (int r = 0; r < 2; ++r) {
+        for (int answer : {platform::kIdNo, platform::kIdYes}) {
+            SCOPED_TRACE(named[r] + (answer == platform::kIdYes ? " yes" : " no"));
+            while (CanUndo())
+                page->Undo();
+            Choose(Angle(page, 0), 0);
+            const Shown byHand = ShownOn(page);
+            boxes.calls.clear();
+            boxes.answer = answer;
+            replacements[r]();
+            ASSERT_EQ(boxes.calls.size(), 1u);
+            const platform::MessageBoxCall& question = boxes.calls.front();
+            EXPECT_TRUE(question.text.starts_with("Заменить изменённую кривую")) << question.text;
+            EXPECT_TRUE(question.text.ends_with("?")) << question.text;
+            EXPECT_NE(question.text.find(named[r]), std::string::npos) << question.text;
+            EXPECT_EQ(question.caption, page->m_strCaption);
+            EXPECT_EQ(question.style, platform::kMbYesNo | platform::kMbIconQuestion);
+            if (answer == platform::kIdNo) {
+                // The curve and the preset list stay as they were, and nothing is a step.
+                EXPECT_EQ(ShownOn(page), byHand);
+                page->Undo();
+                EXPECT_EQ(ShownOn(page), start);
+            } else {
+                ExpectPoints(page, replaced[r], ShownOn(page).enabled);
+                page->Undo();
+                EXPECT_EQ(ShownOn(page), byHand);
+            }
+        }
+    }
+    // Over a curve as its preset, a file or a project left it, nothing is asked.
+    while (CanUndo())
+        page->Undo();
+    boxes.calls.clear();
+    ChoosePreset(kOpposed3);
+    Press(0, kLoad, file);
+    ChoosePreset(kOpposed1);
+    EXPECT_TRUE(boxes.calls.empty());
+}
+
+TEST_F(CurveEditing, ACurveChangedFromItsPresetIsNamedTheUsersOwnHereAndInTheSummary)
+{
+    CPage4* page = DefaultCurve();
+    EXPECT_EQ(CurveNameShown(), QString::fromUtf8("Кривая: №2 ОППОЗИТ"));
+    Choose(Angle(page, 2), 3);
+    EXPECT_EQ(CurveNameShown(), QString::fromUtf8("Кривая: своя (от №2 ОППОЗИТ)"));
+    // The preset's own options again: its name again, the list's items as they were.
+    Choose(Angle(page, 2), g_PresetAngleIndex[kOpposed2.index][2]);
+    EXPECT_EQ(CurveNameShown(), QString::fromUtf8("Кривая: №2 ОППОЗИТ"));
+    Choose(Angle(page, 2), 3);
+    for (int k = 0; k < kPresetCount; ++k)
+        EXPECT_EQ(Preset(page)->itemText(k), QString::fromUtf8(g_strPresetNames[k]));
+
+    ShowPage(CMasterDlg::kPageResult);
+    const QString summary =
+        frame->m_apPages[CMasterDlg::kPageResult]->Item<QPlainTextEdit>(CPage6::kIdSummary)->toPlainText();
+    EXPECT_TRUE(summary.contains(QString::fromUtf8("график по умолчанию - своя (от №2 ОППОЗИТ)")))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QString::fromUtf8("график 1 - №1 ОППОЗИТ"))) << summary.toStdString();
+}
+
+TEST_F(CurveEditing, TheStartCurveIsDrawnThinAndGreyBesideACurveChangedByHand)
+{
+    CPage4* page = DefaultCurve();
+    const auto greyInColumn = [&](int point, int option) {
+        const QImage image = page->grab().toImage();
+        const int row = Row(point, option);
+        int grey = 0;
+        for (int y = row - 1; y <= row + 1; ++y) {
+            const QRgb pixel = image.pixel(Column(point), y) & 0xFFFFFF;
+            grey +=
+                qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel) && qRed(pixel) > 80 && qRed(pixel) < 200
+                    ? 1
+                    : 0;
+        }
+        return grey;
+    };
+    const int start1000 = ShownOn(page).angles[0];
+    EXPECT_EQ(greyInColumn(0, start1000), 0);
+    Choose(Angle(page, 0), 45);
+    EXPECT_GT(greyInColumn(0, start1000), 0) << "the start's point at 1000 rpm";
+    // Back where it started, the grey curve goes.
+    Choose(Angle(page, 0), start1000);
+    EXPECT_EQ(greyInColumn(0, start1000), 0);
+}
+
+TEST_F(CurveEditing, TheTallerPageFitsTheFrameAboveItsButtonsAndTheFrameFitsTheScreen)
+{
+    const QWidget* separator = frame->Item<QWidget>(CMasterDlg::kIdSeparator);
+    for (const platform::CPropertyPage* page : frame->m_apPages)
+        EXPECT_LE(page->geometry().bottom(), separator->geometry().top());
+    for (int id : {CMasterDlg::kIdBack, CMasterDlg::kIdNext, CMasterDlg::kIdCancel})
+        EXPECT_GT(Button(id)->geometry().top(), separator->geometry().bottom()) << id;
+    EXPECT_LE(frame->frameGeometry().width(), 1024);
+    EXPECT_LE(frame->frameGeometry().height(), 768);
+    // The line reserved under the speed scale is empty for now.
+    EXPECT_TRUE(DefaultCurve()->Item<QLabel>(CPage4::kIdRealisedInfo)->text().isEmpty());
+}
+
+// The engine's realised advance beside the curve: the page asks for it after
+// every change and draws what arrives, without waiting for it.
+class RealisedOnPage : public CurvePage {
+protected:
+    QString Caption(const CPage4* page) const { return page->Item<QLabel>(CPage4::kIdRealisedInfo)->text(); }
+
+    // The figures worked out here for what the frame holds now, the page's
+    // curve as shown.
+    QString Expected(const CPage4* page)
+    {
+        bench::RealisedRequest request{frame->Settings(), {}, page->m_role};
+        const WizardCurves stored = frame->Curves();
+        for (int role = 0; role < 3; ++role)
+            request.curves[role] = (stored.*kSummaryCurveRoles[role])->m_nAngleIndex;
+        for (int p = 0; p < kPoints; ++p)
+            request.curves[static_cast<int>(page->m_role)][p] = Angle(page, p)->currentIndex();
+        return RealisedCaption(calculator.Compute(request));
+    }
+
+    // Whether the graph shows a pixel of the realised line's colour.
+    static bool DrawsTheLine(CPage4* page)
+    {
+        const QImage image = page->m_ctlGraph->grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == kRealisedLineColour)
+                    return true;
+        return false;
+    }
+
+    bench::RealisedAdvanceCalculator calculator{bench::FindAssembler()};
+};
+
+// Long enough for an assembly and a run under the sanitizers.
+constexpr int kRealisedWaitMs = 60000;
+
+TEST_F(RealisedOnPage, ShowsTheEnginesFiguresForEveryCurrentChoiceAndFollowsEachChange)
+{
+    ASSERT_TRUE(bench::FindAssembler()) << "gpasm is needed on the search path";
+    ShowDefaultCurve();
+    CPage4* page = DefaultCurve();
+    const QString first = Expected(page);
+    QTRY_COMPARE_WITH_TIMEOUT(Caption(page), first, kRealisedWaitMs);
+    EXPECT_TRUE(Caption(page).startsWith(QString::fromUtf8("Расчёт двигателя: наибольшее расхождение"))) << Caption(page).toStdString();
+    EXPECT_TRUE(DrawsTheLine(page));
+
+    // A list, then the chip on another page: each gives its own figures.
+    Choose(Angle(page, 6), Angle(page, 6)->count() - 1);
+    const QString changed = Expected(page);
+    ASSERT_NE(changed, first);
+    QTRY_COMPARE_WITH_TIMEOUT(Caption(page), changed, kRealisedWaitMs);
+
+    ShowPage(CMasterDlg::kPageMcu);
+    QTest::mouseClick(PageButton(CMasterDlg::kPageMcu, CIntroPage::kIdSecond), Qt::LeftButton);
+    ASSERT_EQ(frame->Settings().McuType, 1);
+    ShowDefaultCurve();
+    const QString otherChip = Expected(page);
+    QTRY_COMPARE_WITH_TIMEOUT(Caption(page), otherChip, kRealisedWaitMs);
+}
+
+// Without the assembler on the search path the page says why it draws no line.
+class RealisedWithoutAssembler : public RealisedOnPage {
+protected:
+    void SetUp() override
+    {
+        path = std::getenv("PATH");
+        setenv("PATH", empty.path().c_str(), 1);
+        RealisedOnPage::SetUp();
+    }
+    void TearDown() override
+    {
+        RealisedOnPage::TearDown();
+        setenv("PATH", path.c_str(), 1);
+    }
+
+    std::string path;
+    TempDir empty;
+};
+
+TEST_F(RealisedWithoutAssembler, SaysThatTheAssemblerIsMissingAndDrawsNoLine)
+{
+    ShowDefaultCurve();
+    CPage4* page = DefaultCurve();
+    QTRY_VERIFY_WITH_TIMEOUT(!Caption(page).isEmpty(), kRealisedWaitMs);
+    EXPECT_TRUE(Caption(page).contains(QString::fromUtf8("не найден ассемблер gpasm"))) << Caption(page).toStdString();
+    EXPECT_FALSE(DrawsTheLine(page));
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/cp1251.h"
+#include "platform/format.h"
 #include "platform/widgets/dialog_builder.h"
 #include "project/curves/angle_tables.h"
 #include "project/curves/curve_graph.h"
@@ -454,4 +455,53 @@ TEST_F(ProjectLoad, EnterInTheDialogsNameFieldTakesTheTypedSource)
     EXPECT_TRUE(typed);
     ASSERT_TRUE(chosen.has_value());
     EXPECT_TRUE(fs::equivalent(*chosen, source)) << *chosen;
+}
+
+// A curve changed by hand is the user's own, named with the preset it came
+// from: so it shows after loading a project of any version (the earlier ones
+// wrote the preset's name alone), so Finish writes it, and so it shows again
+// after that project is loaded in turn.
+TEST_F(ProjectLoad, ACurveChangedByHandKeepsItsNameThroughFinishAndAReloadFromEveryVersion)
+{
+    const CurveState expected[3] = {{1, {15, 27, 28, 24, 22, 20, 17, 0, 0}, {}},
+                                    {0, {9, 17, 20, 18, 0, 0, 0, 0, 0}, {}},
+                                    {2, g_PresetAngleIndex[2], {}}};
+    const char* names[3] = {"Кривая: своя (от №2 ОППОЗИТ)", "Кривая: своя (от №1 ОППОЗИТ)", "Кривая: №3 ОППОЗИТ"};
+    const auto restart = [this] {
+        app->DestroyFrame();
+        frame = app->CreateFrame();
+        frame->show();
+        QApplication::processEvents();
+    };
+    const auto expectLoaded = [&](const fs::path& folder) {
+        chooser.answer = folder.string();
+        ClickLoad();
+        EXPECT_TRUE(boxes.calls.empty()) << "loaded without a question";
+        ASSERT_EQ(frame->m_nCurPage, kMcu);
+        for (int role = 0; role < 3; ++role) {
+            SCOPED_TRACE(role);
+            EXPECT_EQ(CurvePage(role)->m_cbPreset->currentIndex(), expected[role].m_nPreset);
+            for (int p = 0; p < kSpeedPointCount; ++p)
+                EXPECT_EQ(CurvePage(role)->m_cbAngle[p]->currentIndex(), expected[role].m_nAngleIndex[p]) << p;
+            EXPECT_EQ(CurvePage(role)->Item<QLabel>(CPage4::kIdCurveName)->text(), QString::fromUtf8(names[role]));
+        }
+    };
+    int finished = 0;
+    for (const char* version : {"hand_changed_predicted_count", "hand_changed_measured_count", "hand_changed_first"}) {
+        SCOPED_TRACE(version);
+        const fs::path copy = work.path() / "earlier" / version;
+        fs::create_directories(copy.parent_path());
+        fs::copy(fs::path(EARLIER_FIXTURES) / version, copy);
+        restart();
+        expectLoaded(copy);
+        ShowPage(kResult);
+        Click(CMasterDlg::kIdFinish);
+        ASSERT_TRUE(boxes.calls.empty());
+        const fs::path written = work.path() / platform::Format(kProjectFolderFormat, ++finished);
+        const std::string source = platform::Cp1251ToUtf8(ReadWholeFile(written / kSourceFileName)).bytes;
+        EXPECT_NE(source.find("график по умолчанию - своя (от №2 ОППОЗИТ)\r\n"), std::string::npos);
+        EXPECT_NE(source.find("график 2 - №3 ОППОЗИТ\r\n"), std::string::npos);
+        restart();
+        expectLoaded(written);
+    }
 }

@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QProcess>
 #include <QTabWidget>
@@ -21,9 +24,11 @@
 #include "bench/plot/sweep_chart.h"
 #include "calculator/app/calc_app.h"
 #include "calculator/app/curve_wizard_dlg.h"
+#include "platform/widgets/dialog_builder.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/translations.h"
 #include "project/curves/angle_tables.h"
+#include "project/curves/curve_graph.h"
 #include "project/curves/table_builder.h"
 #include "project/source/project_reader.h"
 #include "wizard/app/curve_file_dialog.h"
@@ -65,6 +70,37 @@ void Save(QWidget* window, const QDir& out, const QString& file)
 // Grabs the whole frame, as the user sees it, for each of the eight pages,
 // moving on with each page's own Next so that the curves and the summary hold
 // what a user who accepted every default would see.
+// Waits until the curve page's realised-advance line says something other
+// than `before`: the figures are worked out away from the page.
+void AwaitRealised(CPage4* page, const QString& before)
+{
+    const auto* caption = page->Item<QLabel>(CPage4::kIdRealisedInfo);
+    QElapsedTimer waited;
+    waited.start();
+    while (caption->text() == before && waited.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+// Drags the 3000 rpm point of the curve page up by `pixels` with the mouse,
+// as a user would, and lets go; the graph keeps the keyboard focus.
+void DragPoint(CPage4* page, int pixels)
+{
+    QWidget* graph = page->m_ctlGraph;
+    const QRect frame = graph->geometry();
+    const project::CurveGraph mapping(frame.x(), frame.y(), frame.width(), frame.height(),
+                                      platform::DialogUnitsOf(page->font()));
+    constexpr int kPoint = 3;  // graph point 3 is the 3000 rpm speed point
+    const QPointF from = QPointF(mapping.Column(kPoint), mapping.Row(page->m_dAngle[kPoint])) - frame.topLeft();
+    const QPointF to = from - QPointF(0, pixels);
+    const auto send = [graph](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, graph->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(graph, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
 void RenderWizard(const QDir& out)
 {
     ProjectFileDialog chooser;   // never asked: nothing presses the load button
@@ -73,7 +109,19 @@ void RenderWizard(const QDir& out)
     CMasterDlg* frame = app.CreateFrame();
     frame->show();
     for (int page = 0; page < CMasterDlg::kPageCount; ++page) {
+        if (page == CMasterDlg::kPageCurveDefault)
+            AwaitRealised(frame->m_pPageCurveDefault, QString());
         Save(frame, out, QStringLiteral("wizard_page%1.png").arg(page + 1));
+        if (page == CMasterDlg::kPageCurveDefault) {
+            // The same page with a point dragged: the start curve beside it,
+            // the realised line following; then back to the preset.
+            CPage4* curve = frame->m_pPageCurveDefault;
+            const QString before = curve->Item<QLabel>(CPage4::kIdRealisedInfo)->text();
+            DragPoint(curve, 30);
+            AwaitRealised(curve, before);
+            Save(frame, out, QStringLiteral("wizard_curve_drag.png"));
+            curve->Undo();
+        }
         frame->CurrentPage()->OnWizardNext();
     }
 }

@@ -12,13 +12,13 @@ using platform::ControlKind;
 namespace {
 
 // clang-format off
-const platform::DialogTemplate kFrameTemplate{102, 368, 199, "Master", {
-    {CMasterDlg::kIdNext, ControlKind::PushButton, {256, 179, 50, 14}, "Далее >", platform::kTabStop},
-    {CMasterDlg::kIdBack, ControlKind::PushButton, {206, 179, 50, 14}, "< Назад", platform::kTabStop},
-    {CMasterDlg::kIdCancel, ControlKind::PushButton, {314, 179, 50, 14}, "Отмена", platform::kTabStop},
-    {CMasterDlg::kIdFinish, ControlKind::PushButton, {314, 179, 50, 14}, "Готово",
+const platform::DialogTemplate kFrameTemplate{102, 368, 225, "Master", {
+    {CMasterDlg::kIdNext, ControlKind::PushButton, {256, 205, 50, 14}, "Далее >", platform::kTabStop},
+    {CMasterDlg::kIdBack, ControlKind::PushButton, {206, 205, 50, 14}, "< Назад", platform::kTabStop},
+    {CMasterDlg::kIdCancel, ControlKind::PushButton, {314, 205, 50, 14}, "Отмена", platform::kTabStop},
+    {CMasterDlg::kIdFinish, ControlKind::PushButton, {314, 205, 50, 14}, "Готово",
      platform::kTabStop | platform::kHidden},
-    {CMasterDlg::kIdSeparator, ControlKind::Line, {0, 172, 368, 1}, "", platform::kDisabled},
+    {CMasterDlg::kIdSeparator, ControlKind::Line, {0, 198, 368, 1}, "", platform::kDisabled},
 }};
 // clang-format on
 
@@ -39,7 +39,7 @@ const CurveRole kCurveRoles[3] = {
 }  // namespace
 
 CMasterDlg::CMasterDlg(WizardSettings& settings, ProjectChooser& chooser, CurveFileChooser& curveFiles)
-    : CDialog(kFrameTemplate), m_settings(settings), m_chooser(chooser), m_curveFiles(curveFiles)
+    : CDialog(WithControlTips(kFrameTemplate)), m_settings(settings), m_chooser(chooser), m_curveFiles(curveFiles)
 {
     setWindowIcon(QIcon(platform::BitmapResource(128)));
 }
@@ -88,6 +88,8 @@ CPage4* CMasterDlg::CreateCurvePage(int role)
     page->m_strCaption = kCurveRoles[role].caption;
     page->m_strDescription = kCurveRoles[role].description;
     page->m_nInitialPreset = kCurveRoles[role].initialPreset;
+    page->m_role = bench::kCurveRoles[role];
+    page->m_assembler = m_assembler;
     return page;
 }
 

@@ -5,7 +5,10 @@
 #include <QPushButton>
 #include <QWidget>
 #include <array>
+#include <filesystem>
+#include <optional>
 
+#include "bench/core/image_assembly.h"
 #include "platform/widgets/dialog.h"
 #include "platform/widgets/property_page.h"
 #include "wizard/pages/curve_file_chooser.h"
@@ -84,4 +87,6 @@ private:
     project::WizardSettings& m_settings;
     ProjectChooser& m_chooser;
     CurveFileChooser& m_curveFiles;
+    // The curve pages' realised advance needs the assembler on the search path.
+    std::optional<std::filesystem::path> m_assembler = bench::FindAssembler();
 };

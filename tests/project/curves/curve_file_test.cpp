@@ -2,6 +2,7 @@
 // spreadsheet saves it, and what it refuses, naming the line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "project/curves/nearest_options.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/utf16_text.h"
 
 using namespace project;
 
@@ -51,6 +53,19 @@ AskedAngle Degrees(const char* text, double degrees)
 
 const AskedAngle kNoneAsked{"нет", std::nullopt};
 
+// A curve as the tests of reading write it, and what reading it asks for.
+const std::array<const char*, kSpeedPointCount> kMatrixAngles = {"-1,5", "19,5", "30,5", "35,1", "38,2",
+                                                                 "40",   "40,0", "нет",  "нет"};
+const AskedCurve kMatrixCurve = {Degrees("-1.5", -1.5),
+                                 Degrees("19.5", 19.5),
+                                 Degrees("30.5", 30.5),
+                                 Degrees("35.1", 35.1),
+                                 Degrees("38.2", 38.2),
+                                 Degrees("40", 40.0),
+                                 Degrees("40.0", 40.0),
+                                 kNoneAsked,
+                                 kNoneAsked};
+
 }  // namespace
 
 TEST(CurveFile, IsWrittenForARussianSpreadsheetSemicolonsDecimalCommasUtf8WithItsMark)
@@ -73,15 +88,6 @@ TEST(CurveFile, EveryPresetReadsBackAsItselfWithNothingToReport)
 
 TEST(CurveFile, ReadsEitherSeparatorEitherDecimalMarkAndTheEncodingsSpreadsheetsSave)
 {
-    const AskedCurve expected = {Degrees("-1.5", -1.5),
-                                 Degrees("19.5", 19.5),
-                                 Degrees("30.5", 30.5),
-                                 Degrees("35.1", 35.1),
-                                 Degrees("38.2", 38.2),
-                                 Degrees("40", 40.0),
-                                 Degrees("40.0", 40.0),
-                                 kNoneAsked,
-                                 kNoneAsked};
     struct Case {
         const char* what;
         std::string bytes;
@@ -113,8 +119,55 @@ TEST(CurveFile, ReadsEitherSeparatorEitherDecimalMarkAndTheEncodingsSpreadsheets
         SCOPED_TRACE(c.what);
         const platform::Expected<AskedCurve> asked = ParseCurveFile(c.bytes);
         ASSERT_TRUE(asked) << asked.error();
-        EXPECT_EQ(*asked, expected);
+        EXPECT_EQ(*asked, kMatrixCurve);
     }
+}
+
+namespace {
+
+// The curve's file in UTF-8 with this separator and line end; where commas
+// separate, an angle alternately in quotes and with a decimal point.
+std::string MatrixFile(char separator, const std::string& end)
+{
+    std::string text = std::string("об/мин") + separator + "УОЗ в градусах" + end;
+    for (int p = 0; p < kSpeedPointCount; ++p) {
+        std::string angle = kMatrixAngles[p];
+        if (separator == ',' && p % 2 == 0)
+            angle = "\"" + angle + "\"";
+        else if (separator == ',')
+            std::ranges::replace(angle, ',', '.');
+        text += std::to_string(g_SpeedPoints[p].rpm) + separator + angle + end;
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(CurveFile, LoadsUnderEverySeparatorEncodingAndLineEnd)
+{
+    using test_support::ByteOrder;
+    using test_support::Utf16Bytes;
+    const struct {
+        const char* name;
+        std::string (*bytes)(const std::string& utf8);
+    } encodings[] = {
+        {"UTF-8", [](const std::string& utf8) { return utf8; }},
+        {"UTF-8 marked", [](const std::string& utf8) { return "\xEF\xBB\xBF" + utf8; }},
+        {"UTF-16 LE", [](const std::string& utf8) { return Utf16Bytes(utf8, ByteOrder::Little); }},
+        {"UTF-16 LE marked", [](const std::string& utf8) { return "\xFF\xFE" + Utf16Bytes(utf8, ByteOrder::Little); }},
+        {"UTF-16 BE", [](const std::string& utf8) { return Utf16Bytes(utf8, ByteOrder::Big); }},
+        {"UTF-16 BE marked", [](const std::string& utf8) { return "\xFE\xFF" + Utf16Bytes(utf8, ByteOrder::Big); }},
+        {"cp1251", [](const std::string& utf8) { return platform::Utf8ToCp1251(utf8).bytes; }},
+    };
+    for (const char separator : {';', '\t', ','})
+        for (const auto& encoding : encodings)
+            for (const char* end : {"\r\n", "\n", "\r"}) {
+                SCOPED_TRACE(testing::PrintToString(std::string(1, separator)) + " " + encoding.name + " " +
+                             testing::PrintToString(std::string(end)));
+                const platform::Expected<AskedCurve> asked = ParseCurveFile(encoding.bytes(MatrixFile(separator, end)));
+                ASSERT_TRUE(asked) << asked.error();
+                EXPECT_EQ(*asked, kMatrixCurve);
+            }
 }
 
 namespace {
@@ -152,7 +205,24 @@ TEST(CurveFile, RefusesWhatIsNotACurveNamingTheLineAndWhatIsWrong)
         {"an angle that is not a number", WithLine(5, "4000;35,1°"), "строка 5:", "не угол"},
         {"an angle with two decimal marks", WithLine(5, "4000;35,1.5"), "строка 5:", "не угол"},
         {"no angle", WithLine(2, "1000"), "строка 2:", "два поля"},
-        {"commas around a decimal comma", WithLine(2, "1000,3,3"), "строка 2:", "точка"},
+        {"commas around a decimal comma", Joined({"об/мин,УОЗ", "1000,3,3", "2000,19.5"}), "строка 2:", "точка"},
+        {"a tab among semicolons", WithLine(4, "3000\t30,5"),
+         "строка 4:", "поля разделены табуляцией, а в других строках файла — точкой с запятой «;»"},
+        {"a comma among semicolons", WithLine(4, "3000,30.5"), "строка 4:", "разделены запятой «,»"},
+        {"semicolons among tabs", Joined({"об/мин\tУОЗ", "1000\t3,3", "2000;19,5", "3000\t30,5"}),
+         "строка 3:", "разделены точкой с запятой «;», а в других строках файла — табуляцией"},
+        {"no separator in a line", WithLine(4, "3000 30,5"), "строка 4:",
+         "«3000 30,5» — нужны два поля, обороты и угол, а разделителя между ними нет; в других строках файла это "
+         "точка с запятой «;», например «3000;3,3»"},
+        {"no separator anywhere", Joined({"Кривая", "1000 3,3"}),
+         "строка 2:", "ни точки с запятой «;», ни табуляции, ни запятой «,»"},
+        {"an angle far above its point's options", WithLine(3, "2000;40,5"),
+         "строка 3:", "угол «40,5» далеко за пределами возможных на 2000 об/мин (от 0.0 до 35.4)"},
+        {"an angle far below them", WithLine(2, "1000;-6,6"), "строка 2:", "далеко за пределами"},
+        {"absurd digits", WithLine(5, "4000;1234567890123456"), "строка 5:", "далеко за пределами"},
+        {"absurd digits below", WithLine(7, "6000;-1234567890123456,5"), "строка 7:", "далеко за пределами"},
+        {"UTF-8 with a stray byte", WithLine(8, "7000;40,0\xB0"), "строка 8:", "не из UTF-8"},
+        {"a byte of no encoding known", "rpm;angle\r\n1000;3,3\x83\r\n", "строка 2:", "кодировка файла не распознана"},
         {"нет where the point has none", WithLine(4, "3000;нет"), "строка 4:", "не бывает"},
         {"an open quote", WithLine(6, "5000;\"38,2"), "строка 6:", "кавычка"},
         {"no header", WithoutLine(1), "строка 1:", "заголов"},
@@ -161,7 +231,7 @@ TEST(CurveFile, RefusesWhatIsNotACurveNamingTheLineAndWhatIsWrong)
         {"a line too long", WithLine(2, "1000;3,3" + std::string(300, ' ')), "строка 2:", "длиннее"},
         {"binary bytes", WithLine(3, std::string("2000;19\0,5", 10)), "строка 3:", "двоичные"},
         {"marked UTF-8 that is not", "\xEF\xBB\xBF" + WithLine(9, "8000;" + cp1251None), "строка 9:", "UTF-8"},
-        {"UTF-16", "\xFF\xFE" + Joined(kOpposed2Lines), "", "UTF-16"},
+        {"marked UTF-16 that is not", "\xFF\xFE" + Joined(kOpposed2Lines), "строка 1:", "UTF-16"},
         {"nothing", "\r\n;;\r\n", "", "пуст"},
     };
     for (const Case& c : cases) {
@@ -189,8 +259,8 @@ TEST(CurveFile, ReadingAndWritingNameTheFileAndRefuseWhatTheyCannotUse)
         const char* why;
     };
     const Case refused[] = {
-        {dir / "missing.csv", "не обычный файл"},
-        {dir.path().string(), "не обычный файл"},
+        {dir / "missing.csv", "такого файла нет"},
+        {dir.path().string(), "не обычный файл, а папка"},
         {large, "слишком велик"},
     };
     for (const Case& c : refused) {

@@ -2,6 +2,7 @@
 // option at each point, then the "нет" rule, with every difference listed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -67,8 +68,8 @@ const Case kCases[] = {
      {"3.45", "19.9", "30", "35.1", "38.2", "40.70", "40", "нет", "нет"},
      {"3.3", "20.2", "29.5", "35.1", "38.2", "40.7", "40.0", "нет", "нет"},
      {{k1000, false}, {k2000, false}, {k3000, false}}, std::nullopt},
-    {"beyond the ends of the lists; a number below the list is its smallest angle, never нет",
-     {"-5", "60", "0", "-0.0", "-2", "30", "30", "30", "99"},
+    {"a little beyond the ends of the lists; a number below the list is its smallest angle, never нет",
+     {"-5", "39", "0", "-0.0", "-2", "30", "30", "30", "46"},
      {"-1.5", "35.4", "0.0", "0.0", "0.0", "30.0", "30.0", "28.6", "42.4"},
      {{k1000, false}, {k2000, false}, {k5000, false}, {k8000, false}, {k10000, false}}, std::nullopt},
     {"нет forces every faster point, an angle or not",
@@ -79,6 +80,10 @@ const Case kCases[] = {
      {"7.6", "12.3", "15.3", "17.6", "18.2", "19.3", "20.0", "нет", "21.2"},
      {"7.6", "12.3", "15.3", "17.6", "18.2", "19.3", "20.0", "нет", "нет"},
      {{k10000, true}}, std::nullopt},
+    {"more digits than a double tells apart: the angle they round to",
+     {"3.30000000000000001", "19.49999999999999999", "30.5", "35.1", "38.2", "40.7", "40.0", "нет", "нет"},
+     {"3.3", "19.5", "30.5", "35.1", "38.2", "40.7", "40.0", "нет", "нет"},
+     {}, 1},
     {"taken onto a preset's options",
      {"2.3", "12.3", "21.8", "26.3", "27.3", "27.9", "27.5", "нет", "нет"},
      {"2.2", "12.3", "21.8", "26.3", "27.3", "27.9", "27.5", "нет", "нет"},
@@ -116,4 +121,29 @@ TEST(NearestOptions, OneMessageListsEachChangeAsAskedArrowTakenAndSaysWhyForTheN
         EXPECT_NE(message.find(part), std::string::npos) << part << " in " << message;
     for (const char* unchanged : {"\n5000 об/мин:", "\n7000 об/мин:", "\n10000 об/мин:"})
         EXPECT_EQ(message.find(unchanged), std::string::npos) << unchanged << " in " << message;
+    // A number a little beyond its list is taken as the list's end and said so.
+    const std::string beyond = CurveChangesMessage("curve.csv", TakeNearestOptions(Asked(kCases[1].asked)).changes);
+    EXPECT_NE(beyond.find("\n2000 об/мин: 39 → 35.4 (ближайший из возможных)"), std::string::npos) << beyond;
+}
+
+// An angle is taken as the nearest option up to kFarthestBeyondOptions past
+// either end of its point's list, and is far beyond it after that; "нет" is
+// no end of a list.
+TEST(NearestOptions, AnAngleIsFarOnlyMoreThanTheMarginBeyondTheEndsOfItsList)
+{
+    constexpr double kJust = 0.01;
+    for (int p = 0; p < kSpeedPointCount; ++p) {
+        SCOPED_TRACE(g_SpeedPoints[p].rpm);
+        std::vector<double> angles;
+        for (const char* label : g_SpeedPoints[p].labels)
+            if (std::string(label) != "нет")
+                angles.push_back(std::stod(label));
+        const double lowest = *std::ranges::min_element(angles), highest = *std::ranges::max_element(angles);
+        EXPECT_FALSE(IsFarBeyondOptions(p, lowest - kFarthestBeyondOptions + kJust));
+        EXPECT_FALSE(IsFarBeyondOptions(p, highest + kFarthestBeyondOptions - kJust));
+        EXPECT_TRUE(IsFarBeyondOptions(p, lowest - kFarthestBeyondOptions - kJust));
+        EXPECT_TRUE(IsFarBeyondOptions(p, highest + kFarthestBeyondOptions + kJust));
+        EXPECT_EQ(std::stod(OptionSpan(p).first), lowest);
+        EXPECT_EQ(std::stod(OptionSpan(p).second), highest);
+    }
 }

@@ -305,6 +305,10 @@ TEST_F(ProjectReaderRefusal, HeadersAndSummariesTheWizardDoesNotWrite)
         {"АКТИВНЫЙ ЭЛЕМЕНТ - МЕТАЛЛИЧЕСКИЙ ЛЕПЕСТОК", "", "в строке «конфигурация шторки» не указано значение"},
         {"№2 ОППОЗИТ", "№9 ОППОЗИТ", "график по умолчанию: неизвестная предустановка «№9 ОППОЗИТ»"},
         {"№3 ОППОЗИТ", "№3 ОППОЗИТ ", "график 2: неизвестная предустановка «№3 ОППОЗИТ »"},
+        {"№2 ОППОЗИТ", "своя (от №9 ОППОЗИТ)", "график по умолчанию: неизвестная предустановка «№9 ОППОЗИТ»"},
+        // A curve left as its preset made it is never the user's own.
+        {"№3 ОППОЗИТ", "своя (от №3 ОППОЗИТ)",
+         "не такая, какой мастер записывает сводку этих настроек: «;           график 2 - своя (от №3 ОППОЗИТ)»"},
         {angles + "3.3  19.5  30.5", angles + "3.3  19.5  30.6",
          "график по умолчанию: на 3000 об/мин нет варианта «30.6»"},
         {angles + "2.2  12.3", angles + "2.2  нет", "график 1: на 2000 об/мин нет варианта «нет»"},
@@ -498,4 +502,73 @@ TEST(ProjectReaderEarlierVersion, ItsSourceIsKnownAndEditsToItAreNamed)
         EXPECT_EQ(editedReading->match.version, c.version);
         EXPECT_EQ(editedReading->match.differingLines, 1u);
     }
+}
+
+// Earlier versions named a curve changed by hand after its preset alone; this
+// one names it as the user's own. A source of each earlier version with such
+// curves is still that version's, and the same choices written now read back
+// as this version's. Each fixture was written by that version itself.
+TEST(ProjectReaderEarlierVersion, CurvesChangedByHandLoadFromEveryVersionAndAreNamedOwnFromNowOn)
+{
+    ProjectChoices expected;
+    expected.settings = {1, 0, ENGINE_STOP, WARMING_SPARK};
+    expected.curveDefault = {1, {15, 27, 28, 24, 22, 20, 17, 0, 0}, {}};  // 1000 rpm moved
+    expected.curve1 = {0, {9, 17, 20, 18, 0, 0, 0, 0, 0}, {}};            // 5000 rpm set to "нет"
+    expected.curve2 = {2, g_PresetAngleIndex[2], {}};                     // the preset as it is
+    const struct {
+        const char* folder;
+        FirmwareVersion version;
+    } cases[] = {{"hand_changed_predicted_count", FirmwareVersion::kPredictedCount},
+                 {"hand_changed_measured_count", FirmwareVersion::kMeasuredCount},
+                 {"hand_changed_first", FirmwareVersion::kFirst}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string fixture =
+            ReadProjectFileBytes(fs::path(EARLIER_FIXTURES) / c.folder / kSourceFileName).value();
+        ASSERT_NE(fixture.find(ToCp1251("график по умолчанию - №2 ОППОЗИТ\r\n")), std::string::npos);
+        const ProjectReading reading = ReadProjectChoices(fixture);
+        ASSERT_TRUE(reading.has_value()) << reading.error();
+        EXPECT_EQ(reading->match.origin, SourceOrigin::kEarlierVersion);
+        EXPECT_EQ(reading->match.version, c.version);
+        EXPECT_EQ(reading->choices.settings.McuType, expected.settings.McuType);
+        ExpectSameCurve(reading->choices.curveDefault, expected.curveDefault, "default curve");
+        ExpectSameCurve(reading->choices.curve1, expected.curve1, "curve 1");
+        ExpectSameCurve(reading->choices.curve2, expected.curve2, "curve 2");
+
+        // An edit below the summary is still named against that version.
+        std::string edited = fixture;
+        const std::string instruction = "    bsf     bOverflow";
+        ASSERT_NE(edited.find(instruction), std::string::npos);
+        edited.replace(edited.find(instruction), instruction.size(), "    bcf     bOverflow");
+        const ProjectReading editedReading = ReadProjectChoices(edited);
+        ASSERT_TRUE(editedReading.has_value()) << editedReading.error();
+        EXPECT_EQ(editedReading->match.origin, SourceOrigin::kEditedByHand);
+        EXPECT_EQ(editedReading->match.version, c.version);
+        EXPECT_EQ(editedReading->match.differingLines, 1u);
+    }
+
+    // The same choices as this version writes them.
+    ProjectChoices now = expected;
+    for (CurveState* curve : {&now.curveDefault, &now.curve1, &now.curve2})
+        curve->m_strTable = BuildTableText(curve->m_nAngleIndex);
+    const std::string text =
+        BuildIgnitionSource(now.settings, {&now.curveDefault, &now.curve1, &now.curve2}, Time(2026, 3, 14, 9, 30, 5))
+            .text;
+    for (const char* line : {"график по умолчанию - своя (от №2 ОППОЗИТ)\r\n", "график 1 - своя (от №1 ОППОЗИТ)\r\n",
+                             "график 2 - №3 ОППОЗИТ\r\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    const ProjectReading reading = ReadProjectChoices(ToCp1251(text));
+    ASSERT_TRUE(reading.has_value()) << reading.error();
+    EXPECT_EQ(reading->match.origin, SourceOrigin::kThisVersion);
+    ExpectSameCurve(reading->choices.curveDefault, expected.curveDefault, "default curve");
+    ExpectSameCurve(reading->choices.curve1, expected.curve1, "curve 1");
+
+    // No version names one changed curve as the user's own and another by its
+    // preset alone.
+    std::string mixed = text;
+    const std::string own = "график 1 - своя (от №1 ОППОЗИТ)";
+    mixed.replace(mixed.find(own), own.size(), "график 1 - №1 ОППОЗИТ");
+    const ProjectReading refused = ReadProjectChoices(ToCp1251(mixed));
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_NE(refused.error().find("«;           график 1 - №1 ОППОЗИТ»"), std::string::npos) << refused.error();
 }

@@ -84,18 +84,30 @@ TEST(SettingsSummary, ScalarValuesAndOutOfRangeValues)
     }
 }
 
-TEST(SettingsSummary, CurvesShowTheirPresetAndNineFields)
+TEST(SettingsSummary, CurvesShowTheirNameAndNineFields)
 {
     StartCurves curves;
     curves.curve1 = {5, g_PresetAngleIndex[5], {}};        // "№6 ИЖ": all nine points set
     curves.curve2 = {3, {0, 0, 0, 0, 0, 0, 0, 0, 0}, {}};  // chosen by hand after preset 3
-    const std::string text = BuildSettingsSummary(kStartSettings, curves.roles());
-    EXPECT_NE(text.find("график 1 - №6 ИЖ\n"
-                        "        углы опережения - 7.6  12.3  15.3  17.6  18.2  19.3  20.0  20.0  21.2\n"),
-              std::string::npos);
-    EXPECT_NE(text.find("график 2 - №4 УКТУС 2 (приближённо)\n"
-                        "        углы опережения - -1.5  0.0  0.0  0.0  нет  нет  нет  нет  нет\n"),
-              std::string::npos);
+    // This version names a curve changed by hand as the user's own; the
+    // earlier versions wrote the preset's name alone.
+    const struct {
+        CurveNaming naming;
+        const char* curve2;
+    } cases[] = {{CurveNaming::kOwnCurve, "график 2 - своя (от №4 УКТУС 2 (приближённо))\n"},
+                 {CurveNaming::kPresetOnly, "график 2 - №4 УКТУС 2 (приближённо)\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.curve2);
+        const std::string text = BuildSettingsSummary(kStartSettings, curves.roles(), c.naming);
+        EXPECT_NE(text.find("график 1 - №6 ИЖ\n"
+                            "        углы опережения - 7.6  12.3  15.3  17.6  18.2  19.3  20.0  20.0  21.2\n"),
+                  std::string::npos);
+        EXPECT_NE(text.find(std::string(c.curve2) +
+                            "        углы опережения - -1.5  0.0  0.0  0.0  нет  нет  нет  нет  нет\n"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(BuildSettingsSummary(kStartSettings, curves.roles()),
+              BuildSettingsSummary(kStartSettings, curves.roles(), CurveNaming::kOwnCurve));
 }
 
 TEST(SettingsSummary, LinesEndWithLfOnly)
