@@ -23,4 +23,9 @@ std::string Format(const char* format, ...)
     return result;
 }
 
+std::string Quoted(std::string_view text)
+{
+    return "«" + std::string(text) + "»";
+}
+
 }  // namespace platform

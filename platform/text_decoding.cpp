@@ -22,10 +22,14 @@ constexpr std::string_view kCp1251RussianSigns =
 // surrogates and private use, U+2E80 and up.
 constexpr char32_t kFirstNotTextual = 0x2E80;
 
+}  // namespace
+
 std::string AtLine(int line, const std::string& what)
 {
     return Format("строка %d: ", line) + what;
 }
+
+namespace {
 
 struct Control {
     std::size_t offset;

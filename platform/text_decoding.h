@@ -45,6 +45,9 @@ struct DecodedText {
 // The text as UTF-8, or why it is none, in Russian, starting "строка N: ".
 Expected<DecodedText> DecodeText(std::string_view bytes);
 
+// A fault of a text's line as the refusals give it: "строка N: " and what.
+std::string AtLine(int line, const std::string& what);
+
 // The number of the line, from 1, that the byte at `offset` of an 8-bit or
 // UTF-8 text stands on.
 int LineOfOffset(std::string_view text, std::size_t offset);

@@ -27,15 +27,6 @@ const char* const kSheetNote =
     "и проверьте снова. Если расхождение растёт с оборотами, учтите собственную задержку датчика "
     "(параметр стенда «Задержка датчика»).";
 
-std::string WithDecimalComma(std::string text)
-{
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    for (std::size_t i = 1; i + 1 < text.size(); ++i)
-        if (text[i] == '.' && digit(text[i - 1]) && digit(text[i + 1]))
-            text[i] = ',';
-    return text;
-}
-
 SheetVerdict SheetVerdictOf(const BenchRun& run)
 {
     const std::string findings = FindingsText(run);
@@ -109,7 +100,7 @@ std::vector<SheetCurve> CheckSheetCurves(const BenchRun& run)
             if (transient.role != curveRun.role)
                 continue;
             const TransientBand* worst = transient.WorstBand();
-            const bool beyond = worst && worst->meanOverAdvance > run.settings.tolerances.transientDegrees;
+            const bool beyond = worst && worst->Beyond(run.settings.tolerances.transientDegrees);
             curve.transients.push_back(
                 {run.sweep.cases[transient.caseIndex].name, beyond ? std::optional(*worst) : std::nullopt});
         }

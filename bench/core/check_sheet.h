@@ -67,9 +67,6 @@ std::string SheetTransientHeading(const Tolerances& tolerances);
 // or "…: в пределах допуска".
 std::string SheetTransientText(const SheetTransient& transient);
 
-// A text with a decimal comma in each number: a point between two digits
-// becomes a comma.
-std::string WithDecimalComma(std::string text);
 
 // The note under the tables: what the figures assume and what to do when the
 // mark is off by a constant angle.

@@ -39,10 +39,7 @@ std::string Row(const std::array<std::string, 6>& heads, const std::array<std::s
 {
     std::string text;
     for (std::size_t c = 0; c < cells.size(); ++c) {
-        const std::size_t letters = std::count_if(heads[c].begin(), heads[c].end(), [](char b) {
-            return (static_cast<unsigned char>(b) & 0xC0) != 0x80;  // UTF-8: characters, not bytes
-        });
-        text += PadLeft(cells[c], c == 0 ? 7 : std::max<std::size_t>(9, letters + 2));
+        text += PadLeft(cells[c], c == 0 ? 7 : std::max<std::size_t>(9, TextWidth(heads[c]) + 2));
     }
     return text + "\n";
 }
@@ -102,16 +99,11 @@ std::vector<std::string> ProjectWarnings(const BenchRun& run, const std::string&
     for (const EarlierVersion& earlier : kEarlierVersions)
         if (run.verdict.version == earlier.version)
             warnings.push_back(name + " " + earlier.text);
-    // The verdict names each table of the image that its summary's curves do
-    // not give, starting with the curve.
+    // Each table of the image that its summary's curves do not give.
     std::string curves;
-    for (const CurveRole role : kCurveRoles) {
-        const std::string finding =
-            platform::Format("%s: таблица в %s не совпадает", CurveName(role), project::kImageFileName);
-        if (std::any_of(run.verdict.findings.begin(), run.verdict.findings.end(),
-                        [&](const std::string& f) { return f.rfind(finding, 0) == 0; }))
+    for (const CurveRole role : kCurveRoles)
+        if (run.verdict.tableDiffers[static_cast<int>(role)])
             curves += (curves.empty() ? "" : ", ") + std::string(CurveName(role));
-    }
     if (!curves.empty())
         warnings.push_back(
             platform::Format("%s: таблица в %s не совпадает со сводкой в %s (%s): это УОЗ прошивки, а не кривых сводки",

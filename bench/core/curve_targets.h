@@ -23,6 +23,13 @@ const char* CurveName(CurveRole role);
 const char* SelectState(CurveRole role);
 // Program-memory address of its timing table.
 std::uint32_t TableAddress(CurveRole role);
+// A table begins with its computed jump, then one "retlw" per entry: the
+// address of entry `index` of the table at `table`, and the instruction.
+constexpr std::uint32_t TableEntryAddress(std::uint32_t table, int index)
+{
+    return table + 1 + static_cast<std::uint32_t>(index);
+}
+inline constexpr std::uint16_t kRetlw = 0x3400;
 
 struct TargetPoint {
     int rpm = 0;

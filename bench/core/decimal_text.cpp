@@ -20,4 +20,13 @@ std::string SignedText(double value, int decimals)
     return value > 0 && text.find_first_not_of("0.") != std::string::npos ? "+" + text : text;
 }
 
+std::string WithDecimalComma(std::string text)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t i = 1; i + 1 < text.size(); ++i)
+        if (text[i] == '.' && digit(text[i - 1]) && digit(text[i + 1]))
+            text[i] = ',';
+    return text;
+}
+
 }  // namespace bench

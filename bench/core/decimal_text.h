@@ -9,5 +9,8 @@ namespace bench {
 std::string DecimalText(double value, int decimals = 1);
 // A difference: "+17.8", "-0.4", "0.0".
 std::string SignedText(double value, int decimals = 1);
+// A text with a decimal comma in each number, as Russian texts write them: a
+// point between two digits becomes a comma.
+std::string WithDecimalComma(std::string text);
 
 }  // namespace bench

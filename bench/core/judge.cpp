@@ -17,7 +17,7 @@ namespace bench {
 namespace {
 
 constexpr int kCountLimit = 239;  // the firmware stops counting a passage here
-constexpr std::uint16_t kRetlw = 0x3400, kRetlwMask = 0x3F00;
+constexpr std::uint16_t kRetlwMask = 0x3F00;
 
 using ImageEntries = std::array<std::optional<int>, kSparkTableSize>;
 
@@ -102,7 +102,7 @@ ImageEntries ImageTable(const picsim::ProgramWords& image, std::uint32_t address
 {
     ImageEntries entries;
     for (int i = 0; i < kSparkTableSize; ++i) {
-        const auto word = image.find(address + 1 + static_cast<std::uint32_t>(i));
+        const auto word = image.find(TableEntryAddress(address, i));
         if (word != image.end() && (word->second & kRetlwMask) == kRetlw)
             entries[i] = word->second & 0xFF;
     }
@@ -157,7 +157,7 @@ void JudgeTransients(const SweepResult& sweep, double tolerance, Verdict& verdic
                                                    sweep.cases[figures.caseIndex].name.c_str(), spacing);
         const int over =
             static_cast<int>(std::count_if(figures.bands.begin(), figures.bands.end(),
-                                           [&](const TransientBand& b) { return b.meanOverAdvance > tolerance; }));
+                                           [&](const TransientBand& b) { return b.Beyond(tolerance); }));
         if (over > 0) {
             const TransientBand& worst = *figures.WorstBand();
             verdict.findings.push_back(platform::Format(
@@ -202,8 +202,10 @@ Verdict Judge(const picsim::ProgramWords& image, const RoleCurves& curves, const
         // the builder takes every curve.
         tables[r] = BuildSparkTable(curves[r], TableRuleOf(version)).value();
         if (std::string finding = TableFinding(role, ImageTable(image, TableAddress(role)), tables[r]);
-            !finding.empty())
+            !finding.empty()) {
             verdict.findings.push_back(std::move(finding));
+            verdict.tableDiffers[r] = true;
+        }
     }
     if (version == FirmwareVersion::kFirst)
         verdict.findings.push_back(

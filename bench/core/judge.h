@@ -48,6 +48,8 @@ struct Verdict {
     project::FirmwareVersion version = project::kCurrentFirmware;
     std::vector<PointMiss> misses;
     std::vector<std::string> findings;  // one line per table, curve and speed, or point that failed
+    // By role: the image's table is not the one its curve gives (also a finding).
+    std::array<bool, 3> tableDiffers{};
     // What the user should know that is no fault by itself: the version that
     // made the project, sparks that a ramp moved to the element's exit.
     std::vector<std::string> notes;

@@ -18,7 +18,6 @@ using namespace project;
 namespace bench {
 namespace {
 
-constexpr std::uint16_t kRetlw = 0x3400;
 // Sources whose images are kept: the wizard's other pages change the
 // settings now and then, and going back to an earlier choice is common.
 constexpr std::size_t kKeptImages = 4;
@@ -29,19 +28,12 @@ bool Stopped(const std::function<bool()>& stop)
     return stop && stop();
 }
 
-// A number as the wizard's texts show it: a decimal comma.
-std::string CommaText(std::string text)
-{
-    std::replace(text.begin(), text.end(), '.', ',');
-    return text;
-}
-
-// A difference with its sign, "+0,3", "−1,4", "0,0".
+// A difference with its sign, "+0,3", "−1,4", "0,0", in the wizard's
+// typography: a minus sign rather than a hyphen.
 std::string SignedDegrees(double value)
 {
-    const std::string magnitude = DecimalText(std::abs(value));
-    const bool zero = magnitude.find_first_not_of("0.") == std::string::npos;
-    return (zero ? "" : value < 0 ? "−" : "+") + CommaText(magnitude);
+    const std::string text = WithDecimalComma(SignedText(value));
+    return text.front() == '-' ? "−" + text.substr(1) : text;
 }
 
 bool EveryTableBuilds(const RoleCurves& curves)
@@ -58,15 +50,24 @@ int RealisedAdvance::Misses() const
         std::count_if(points.begin(), points.end(), [](const RealisedPoint& p) { return p.missed; }));
 }
 
+RoleCurves CurvesByRole(const project::WizardCurves& curves)
+{
+    const std::array<const project::CurveState*, 3> byRole = {curves.curveDefault, curves.curve1, curves.curve2};
+    RoleCurves options{};
+    for (std::size_t role = 0; role < byRole.size(); ++role)
+        if (byRole[role] != nullptr)
+            options[role] = byRole[role]->m_nAngleIndex;
+    return options;
+}
+
 picsim::ProgramWords WithTables(picsim::ProgramWords image, const RoleCurves& curves)
 {
     for (const CurveRole role : kCurveRoles) {
         const std::optional<SparkTable> table = BuildSparkTable(curves[static_cast<int>(role)]);
         if (!table)
             continue;
-        // Each table follows its computed jump, one "retlw" per entry.
         for (int i = 0; i < kSparkTableSize; ++i)
-            image[TableAddress(role) + 1 + static_cast<std::uint32_t>(i)] = kRetlw | (*table)[i];
+            image[TableEntryAddress(TableAddress(role), i)] = kRetlw | (*table)[i];
     }
     return image;
 }
@@ -181,7 +182,7 @@ platform::Expected<RealisedAdvance> RealisedAdvanceCalculator::Compute(const Rea
 
 std::string RealisedSummaryText(const RealisedAdvance& advance)
 {
-    const std::string tolerance = CommaText(platform::Format("±%g°", advance.tolerance));
+    const std::string tolerance = WithDecimalComma(platform::Format("±%g°", advance.tolerance));
     std::string text = "Расчёт двигателя: ";
     if (advance.largestRpm)
         text += platform::Format("наибольшее расхождение %s° при %i об/мин",

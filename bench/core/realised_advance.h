@@ -40,6 +40,10 @@ struct RealisedRequest {
     bool operator==(const RealisedRequest&) const = default;
 };
 
+// The wizard's curves by the role the firmware selects each by; a curve it
+// has none of yet gives option 0 at every point.
+RoleCurves CurvesByRole(const project::WizardCurves& curves);
+
 // The speeds of the line: those of the bench's steady sweep from the first
 // speed point up, every 100 rpm.
 inline constexpr int kLineFromRpm = 1000;

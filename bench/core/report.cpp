@@ -108,11 +108,15 @@ const FunctionRow& RowOf(FunctionKind kind)
 
 }  // namespace
 
+std::size_t TextWidth(const std::string& text)
+{
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 std::string PadLeft(const std::string& text, std::size_t width)
 {
-    std::size_t letters = 0;  // UTF-8: count characters, not bytes
-    for (const char c : text)
-        letters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    const std::size_t letters = TextWidth(text);
     return std::string(width > letters ? width - letters : 0, ' ') + text;
 }
 
@@ -236,11 +240,9 @@ std::string CsvCurveName(CsvForm form, CurveRole role)
 
 std::string CsvNumber(CsvForm form, const std::optional<double>& value, int decimals)
 {
-    std::string text = Optional(value, decimals);
+    const std::string text = Optional(value, decimals);
     // A Russian spreadsheet reads "3,5" as a number.
-    if (form == CsvForm::Russian)
-        std::replace(text.begin(), text.end(), '.', ',');
-    return text;
+    return form == CsvForm::Russian ? WithDecimalComma(text) : text;
 }
 
 std::string CsvLine(CsvForm form, const std::vector<std::string>& cells)

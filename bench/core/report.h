@@ -18,6 +18,8 @@ using RoleTargets = std::array<CurveTargets, 3>;
 
 // The text right-aligned in `width` characters (UTF-8 counted by characters).
 std::string PadLeft(const std::string& text, std::size_t width);
+// How many characters a UTF-8 text shows: its bytes less the continuation bytes.
+std::size_t TextWidth(const std::string& text);
 
 // The target at a speed, when the speed is one of the curve's nine points.
 const TargetPoint* TargetAt(const CurveTargets& targets, int rpm);

@@ -38,6 +38,9 @@ struct TransientBand {
     int exitSparks = 0;
     double deviation = 0;     // of the advance (for jitter)
     double percentile99 = 0;  // of the over-advance
+
+    // Whether the band's mean over-advance is beyond the tolerance.
+    bool Beyond(double tolerance) const { return meanOverAdvance > tolerance; }
 };
 
 struct TransientFigures {

@@ -260,7 +260,7 @@ QString TransientTitle(const BenchRun& run, const TransientFigures& figures)
         worst = QStringLiteral("худшая полоса: %1 при %2 об/мин, %3 допуска %4")
                     .arg(Degrees(band->meanOverAdvance))
                     .arg(band->rpm)
-                    .arg(band->meanOverAdvance > tolerance ? QStringLiteral("больше") : QStringLiteral("в пределах"))
+                    .arg(band->Beyond(tolerance) ? QStringLiteral("больше") : QStringLiteral("в пределах"))
                     .arg(QString::number(tolerance, 'f', 1) + QStringLiteral("°"));
     return QStringLiteral(
                "<b>%1</b>: %2<br>%3<br>линия — установившиеся, пунктир — выбранная кривая, "
@@ -419,7 +419,7 @@ QChart* BuildTransientChart(const BenchRun& run, const TransientFigures& figures
     const std::vector<double> bandMeans = BandMeans(figures);
     for (std::size_t i = 0; i < figures.bands.size(); ++i) {
         means->append(figures.bands[i].rpm, bandMeans[i]);
-        if (figures.bands[i].meanOverAdvance > run.settings.tolerances.transientDegrees)
+        if (figures.bands[i].Beyond(run.settings.tolerances.transientDegrees))
             beyond->append(figures.bands[i].rpm, bandMeans[i]);
     }
     // The jitter case's points lie far apart: a line between them would mean nothing.

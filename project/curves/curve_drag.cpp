@@ -7,21 +7,11 @@
 
 namespace project {
 
-bool IsEditablePoint(const CurveOptions& angleIndex, int point)
-{
-    return point == 0 || !IsNoneOption(point - 1, angleIndex[point - 1]);
-}
-
 namespace {
 
 int OptionCount(int point)
 {
     return static_cast<int>(g_SpeedPoints[point].labels.size());
-}
-
-double AngleOfOption(int point, int option)
-{
-    return AngleOfLabel(g_SpeedPoints[point].labels[option]);
 }
 
 // The angle a "нет" option stands for on the graph: one step below the lowest.

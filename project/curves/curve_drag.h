@@ -8,12 +8,10 @@
 #include <optional>
 
 #include "project/curves/curve_graph.h"
-#include "project/curves/curve_history.h"
+#include "project/curves/curve_state.h"
+#include "project/curves/none_rule.h"
 
 namespace project {
-
-// Whether speed point `point` can be changed: it is not after a "нет" point.
-bool IsEditablePoint(const CurveOptions& angleIndex, int point);
 
 // The option of `point` drawn nearest pixel row `row` of `graph`. "нет" is
 // taken as lying one step (the gap to the next angle) below the lowest

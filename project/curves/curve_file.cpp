@@ -17,6 +17,8 @@
 
 namespace project {
 
+using platform::AtLine;
+using platform::Quoted;
 using platform::Unexpected;
 
 namespace {
@@ -28,16 +30,6 @@ constexpr std::string_view kNone = "нет";
 constexpr std::string_view kNoneSpellings[] = {"нет", "Нет", "НЕТ"};
 // A curve's line is short; a longer one is something else.
 constexpr std::size_t kLineLengthLimit = 200;
-
-std::string Quoted(std::string_view text)
-{
-    return "«" + std::string(text) + "»";
-}
-
-std::string AtLine(int line, const std::string& what)
-{
-    return platform::Format("строка %d: ", line) + what;
-}
 
 // The lines of a text, ended by CR LF, LF or CR.
 std::vector<std::string_view> Lines(std::string_view text)

@@ -42,13 +42,18 @@ double AngleOfLabel(std::string_view label)
     return value;
 }
 
+double AngleOfOption(int point, int option)
+{
+    return AngleOfLabel(g_SpeedPoints[point].labels[option]);
+}
+
 GraphAngles CurveGraphAngles(const std::array<int, kSpeedPointCount>& angleIndex)
 {
     GraphAngles angles{};
     angles[0] = kStartAngle;
     for (int p = 0; p < kSpeedPointCount; ++p) {
         const int option = angleIndex[p];
-        angles[p + 1] = IsNoneOption(p, option) ? kNoAngle : AngleOfLabel(g_SpeedPoints[p].labels[option]);
+        angles[p + 1] = IsNoneOption(p, option) ? kNoAngle : AngleOfOption(p, option);
     }
     return angles;
 }

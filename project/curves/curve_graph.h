@@ -28,6 +28,8 @@ constexpr int kGridRowCount = 5;
 // The numeric value of an angle label: a decimal number with an optional
 // minus sign, read the same whatever the locale.
 double AngleOfLabel(std::string_view label);
+// The angle of option `option` of speed point `point`; 0 for "нет".
+double AngleOfOption(int point, int option);
 
 // The graph points of a curve given by its option indexes (1000 rpm first):
 // the start point, then each point's label as a number, or kNoAngle for "нет".

@@ -12,8 +12,6 @@
 
 namespace project {
 
-using CurveOptions = std::array<int, kSpeedPointCount>;
-
 struct EditedCurve {
     int preset = 0;  // the item the preset list shows
     CurveOptions angleIndex{};

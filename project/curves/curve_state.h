@@ -9,6 +9,9 @@ namespace project {
 
 constexpr int kSpeedPointCount = 9;
 
+// A curve as the option index at each speed point, 1000 rpm first.
+using CurveOptions = std::array<int, kSpeedPointCount>;
+
 struct CurveState {
     int m_nPreset = 0;
     std::array<int, kSpeedPointCount> m_nAngleIndex{};

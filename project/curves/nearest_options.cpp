@@ -78,7 +78,7 @@ TakenCurve TakeNearestOptions(const AskedCurve& asked)
         const int option = taken.angleIndex[p];
         const bool none = IsNoneOption(p, option);
         const bool same =
-            asked[p].degrees ? !none && AngleOfLabel(g_SpeedPoints[p].labels[option]) == *asked[p].degrees : none;
+            asked[p].degrees ? !none && AngleOfOption(p, option) == *asked[p].degrees : none;
         if (!same)
             taken.changes.push_back({p, asked[p].text, g_SpeedPoints[p].labels[option], option != nearest[p]});
     }

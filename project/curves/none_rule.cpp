@@ -16,6 +16,11 @@ bool OffersNone(int point)
     return std::ranges::find(g_SpeedPoints[point].values, 0) != g_SpeedPoints[point].values.end();
 }
 
+bool IsEditablePoint(const CurveOptions& angleIndex, int point)
+{
+    return point == 0 || !IsNoneOption(point - 1, angleIndex[point - 1]);
+}
+
 std::array<int, kSpeedPointCount> WithNoneRule(std::array<int, kSpeedPointCount> angleIndex)
 {
     // Each point reads the one before as already ruled, so one "нет" reaches

@@ -14,6 +14,9 @@ bool IsNoneOption(int point, int option);
 // Whether speed point `point` offers "нет" at all (5000 rpm and faster).
 bool OffersNone(int point);
 
+// Whether speed point `point` can be changed: it is not after a "нет" point.
+bool IsEditablePoint(const CurveOptions& angleIndex, int point);
+
 // The option indexes (1000 rpm first) with the rule applied: every point
 // after a "нет" point becomes "нет".
 std::array<int, kSpeedPointCount> WithNoneRule(std::array<int, kSpeedPointCount> angleIndex);

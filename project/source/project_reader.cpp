@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/cp1251.h"
+#include "platform/format.h"
 #include "platform/input_file.h"
 #include "project/curves/curve_labels.h"
 #include "project/curves/curve_name.h"
@@ -23,11 +24,7 @@ namespace fs = std::filesystem;
 
 // Why a file is refused; empty while nothing is wrong.
 using Fault = std::string;
-
-std::string Quoted(std::string_view text)
-{
-    return "«" + std::string(text) + "»";
-}
+using platform::Quoted;
 
 platform::Unexpected Refusal(const std::string& fileName, const Fault& fault)
 {

@@ -15,7 +15,6 @@
 #include "platform/widgets/dialog_builder.h"
 #include "project/curves/angle_tables.h"
 #include "project/curves/table_builder.h"
-#include "project/source/settings_summary.h"
 #include "project/source/source_writer.h"
 #include "tests/support/temp_dir.h"
 #include "tests/wizard/wizard_fixture.h"
@@ -1058,10 +1057,7 @@ protected:
     // curve as shown.
     QString Expected(const CPage4* page)
     {
-        bench::RealisedRequest request{frame->Settings(), {}, page->m_role};
-        const WizardCurves stored = frame->Curves();
-        for (int role = 0; role < 3; ++role)
-            request.curves[role] = (stored.*kSummaryCurveRoles[role])->m_nAngleIndex;
+        bench::RealisedRequest request{frame->Settings(), bench::CurvesByRole(frame->Curves()), page->m_role};
         for (int p = 0; p < kPoints; ++p)
             request.curves[static_cast<int>(page->m_role)][p] = Angle(page, p)->currentIndex();
         return RealisedCaption(calculator.Compute(request));

@@ -24,11 +24,9 @@
 #include "bench/plot/sweep_chart.h"
 #include "calculator/app/calc_app.h"
 #include "calculator/app/curve_wizard_dlg.h"
-#include "platform/widgets/dialog_builder.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/translations.h"
 #include "project/curves/angle_tables.h"
-#include "project/curves/curve_graph.h"
 #include "project/curves/table_builder.h"
 #include "project/source/project_reader.h"
 #include "wizard/app/curve_file_dialog.h"
@@ -67,9 +65,6 @@ void Save(QWidget* window, const QDir& out, const QString& file)
     SaveAs(out, file, [window](const QString& name) { return window->grab().save(name); });
 }
 
-// Grabs the whole frame, as the user sees it, for each of the eight pages,
-// moving on with each page's own Next so that the curves and the summary hold
-// what a user who accepted every default would see.
 // Waits until the curve page's realised-advance line says something other
 // than `before`: the figures are worked out away from the page.
 void AwaitRealised(CPage4* page, const QString& before)
@@ -86,11 +81,10 @@ void AwaitRealised(CPage4* page, const QString& before)
 void DragPoint(CPage4* page, int pixels)
 {
     QWidget* graph = page->m_ctlGraph;
-    const QRect frame = graph->geometry();
-    const project::CurveGraph mapping(frame.x(), frame.y(), frame.width(), frame.height(),
-                                      platform::DialogUnitsOf(page->font()));
+    const project::CurveGraph mapping = page->Graph();
     constexpr int kPoint = 3;  // graph point 3 is the 3000 rpm speed point
-    const QPointF from = QPointF(mapping.Column(kPoint), mapping.Row(page->m_dAngle[kPoint])) - frame.topLeft();
+    const QPointF from =
+        QPointF(mapping.Column(kPoint), mapping.Row(page->m_dAngle[kPoint])) - graph->geometry().topLeft();
     const QPointF to = from - QPointF(0, pixels);
     const auto send = [graph](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
         QMouseEvent event(type, at, graph->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
@@ -101,6 +95,9 @@ void DragPoint(CPage4* page, int pixels)
     send(QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
+// Grabs the whole frame, as the user sees it, for each of the eight pages,
+// moving on with each page's own Next so that the curves and the summary hold
+// what a user who accepted every default would see.
 void RenderWizard(const QDir& out)
 {
     ProjectFileDialog chooser;   // never asked: nothing presses the load button

@@ -12,7 +12,7 @@ using platform::ControlKind;
 namespace {
 
 // clang-format off
-const platform::DialogTemplate kFrameTemplate{102, 368, 225, "Master", {
+const platform::DialogTemplate kFrameTemplate{CMasterDlg::kTemplateId, 368, 225, "Master", {
     {CMasterDlg::kIdNext, ControlKind::PushButton, {256, 205, 50, 14}, "Далее >", platform::kTabStop},
     {CMasterDlg::kIdBack, ControlKind::PushButton, {206, 205, 50, 14}, "< Назад", platform::kTabStop},
     {CMasterDlg::kIdCancel, ControlKind::PushButton, {314, 205, 50, 14}, "Отмена", platform::kTabStop},

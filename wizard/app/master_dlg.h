@@ -37,10 +37,6 @@ public:
         kPageResult,
         kPageCount
     };
-    static constexpr int kIdBack = 1000;
-    static constexpr int kIdNext = 1001;
-    static constexpr int kIdCancel = 1002;
-    static constexpr int kIdFinish = 1003;
     static constexpr int kIdSeparator = 1011;
 
     // The pages read and write the settings record of the run through the

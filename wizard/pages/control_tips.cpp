@@ -11,9 +11,11 @@
 namespace {
 
 // The templates: the frame and its pages.
-constexpr int kFrame = 102, kWelcome = 197, kMcu = 198, kModulator = 199, kCurve = 200, kFunctions = 201, kResult = 202;
-// The frame's buttons.
-constexpr int kIdBack = 1000, kIdNext = 1001, kIdCancel = 1002, kIdFinish = 1003;
+constexpr int kFrame = WizardFrame::kTemplateId, kWelcome = CPage1::kTemplateId, kMcu = CPage2::kTemplateId,
+              kModulator = CPage3::kTemplateId, kCurve = CPage4::kTemplateId, kFunctions = CPage5::kTemplateId,
+              kResult = CPage6::kTemplateId;
+constexpr int kIdBack = WizardFrame::kIdBack, kIdNext = WizardFrame::kIdNext, kIdCancel = WizardFrame::kIdCancel,
+              kIdFinish = WizardFrame::kIdFinish;
 
 // clang-format off
 const ControlTip kFixedTips[] = {

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/format.h"
 #include "platform/widgets/dialog_builder.h"
 #include "platform/widgets/message_box.h"
 #include "project/curves/angle_tables.h"
@@ -14,10 +15,11 @@
 #include "project/curves/nearest_options.h"
 #include "project/curves/none_rule.h"
 #include "project/curves/table_builder.h"
-#include "project/source/settings_summary.h"
 #include "wizard/pages/realised_line.h"
 
 using namespace project;
+
+using platform::Quoted;
 
 using platform::ControlKind;
 using platform::ControlTemplate;
@@ -54,7 +56,7 @@ DialogTemplate CurvePageTemplate()
     constexpr int kIdPreset = CPage4::kIdPreset, kIdInfo = CPage4::kIdInfo, kIdFirstAngle = CPage4::kIdFirstAngle,
                   kIdGraph = CPage4::kIdGraph, kIdSaveCurve = CPage4::kIdSaveCurve, kIdLoadCurve = CPage4::kIdLoadCurve;
     // clang-format off
-    DialogTemplate page{200, 368, 196, "", {
+    DialogTemplate page{CPage4::kTemplateId, 368, 196, "", {
         {kIdPreset, ControlKind::DropDownList, {7, 3, 196, 80}, "", kListStyle},
         {kIdSaveCurve, ControlKind::PushButton, {7, 17, 96, 14}, "Сохранить кривую…", platform::kTabStop},
         {kIdLoadCurve, ControlKind::PushButton, {107, 17, 96, 14}, "Загрузить кривую…", platform::kTabStop},
@@ -142,11 +144,6 @@ void DrawFocusMark(QPainter& painter, const CurveGraph& graph, const GraphAngles
     painter.drawRect(QRect(QPoint(x - kFocusReach, y - kFocusReach), QPoint(x + kFocusReach, y + kFocusReach)));
 }
 
-std::string Quoted(const std::string& text)
-{
-    return "«" + text + "»";
-}
-
 }  // namespace
 
 CPage4::CPage4(WizardFrame& frame, CurveFileChooser& files)
@@ -229,13 +226,7 @@ void CPage4::RequestRealised()
 {
     if (!m_realisedRunner)
         return;  // still being built
-    bench::RealisedRequest request{m_pMasterDlg->Settings(), {}, m_role};
-    const WizardCurves stored = m_pMasterDlg->Curves();
-    for (const bench::CurveRole role : bench::kCurveRoles) {
-        const CurveState* curve = stored.*kSummaryCurveRoles[static_cast<int>(role)];
-        if (curve != nullptr)
-            request.curves[static_cast<int>(role)] = curve->m_nAngleIndex;
-    }
+    bench::RealisedRequest request{m_pMasterDlg->Settings(), bench::CurvesByRole(m_pMasterDlg->Curves()), m_role};
     request.curves[static_cast<int>(m_role)] = ShownAngles();
     m_realisedRequest = m_realisedRunner->Request(request);
 }
@@ -276,7 +267,7 @@ void CPage4::UpdateCurve()
     // A point after a "нет" point shows "нет" and cannot be changed.
     for (int p = 0; p < kSpeedPointCount; ++p) {
         m_cbAngle[p]->setCurrentIndex(shown[p]);
-        m_cbAngle[p]->setEnabled(p == 0 || !IsNoneOption(p - 1, shown[p - 1]));
+        m_cbAngle[p]->setEnabled(IsEditablePoint(shown, p));
     }
     m_dAngle = CurveGraphAngles(shown);
 }
@@ -380,11 +371,7 @@ void CPage4::OnPresetChange()
     m_cbPreset->setCurrentIndex(m_history.Current().preset);  // until the user agrees
     if (!MayReplace(g_PresetAngleIndex[preset], "кривой " + Quoted(g_strPresetNames[preset])))
         return;
-    m_cbPreset->setCurrentIndex(preset);
-    ApplyPreset(preset);
-    UpdateCurve();
-    m_history.Record(StartedCurve(preset, ShownAngles()));
-    UpdateEditing();
+    ShowCurve({preset, g_PresetAngleIndex[preset], {}});
 }
 
 int CPage4::OnWizardNext()

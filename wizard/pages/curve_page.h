@@ -41,6 +41,7 @@ platform::DialogTemplate CurvePageTemplate();
 class CPage4 : public CWizardPage, public project::CurveState {
     Q_OBJECT
 public:
+    static constexpr int kTemplateId = 200;
     static constexpr int kIdPreset = 1107;
     static constexpr int kIdFirstAngle = 1108;  // 1108 ... 1116: 1000 ... 10000 rpm
     static constexpr int kIdGraph = 1118;
@@ -78,6 +79,8 @@ public:
     // Takes back the last change of the curve, or makes it again.
     void Undo();
     void Redo();
+    // Where the graph's points lie, in the page's pixels.
+    project::CurveGraph Graph() const;
 
     // Set by the frame before the page is created.
     std::string m_strCaption;
@@ -107,7 +110,6 @@ private:
     void OnPresetChange();
     void OnPaint();
     std::array<int, project::kSpeedPointCount> ShownAngles() const;
-    project::CurveGraph Graph() const;
     bool OnGraphEvent(QEvent* event);
     // What the page shows now, measured against the start of its current step.
     project::EditedCurve Shown() const;

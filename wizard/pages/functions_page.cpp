@@ -57,7 +57,7 @@ const std::array<FunctionEntry, 10> kFunctions = {{
 constexpr std::uint32_t kListStyle = platform::kVScroll | platform::kTabStop;
 
 // clang-format off
-const platform::DialogTemplate kFunctionsTemplate{201, 368, 170, "", {
+const platform::DialogTemplate kFunctionsTemplate{CPage5::kTemplateId, 368, 170, "", {
     {CPage5::kIdIntro, ControlKind::StaticText, {4, 4, 360, 58}, "Дополнительные функции"},
     {platform::kNoId, ControlKind::GroupBox, {4, 69, 181, 97}, "Дополнительная функция 1"},
     {CPage5::kIdFunction1, ControlKind::DropDownList, {9, 81, 170, 77}, "", kListStyle},

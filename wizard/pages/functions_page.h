@@ -16,6 +16,7 @@ extern const char* const g_strInfoOverrun;
 
 class CPage5 : public CWizardPage {
 public:
+    static constexpr int kTemplateId = 201;
     static constexpr int kIdIntro = 1082;
     static constexpr int kIdFunction1 = 1108;
     static constexpr int kIdFunction2 = 1109;

@@ -98,7 +98,7 @@ DialogTemplate ChoicePage(int id, int bitmap, const char* placeholder, const cha
 // earlier project, at the text's left edge.
 DialogTemplate WelcomePage()
 {
-    DialogTemplate page = TextPage(197, 211, 140, "Страница 1");
+    DialogTemplate page = TextPage(CPage1::kTemplateId, 211, 140, "Страница 1");
     page.controls.insert(
         page.controls.begin() + 1,
         {CPage1::kIdLoadProject, ControlKind::PushButton, {116, 152, 80, 14}, "Загрузить проект…", platform::kTabStop});
@@ -182,7 +182,7 @@ void CChoicePage::OnClick(int value)
 
 CPage2::CPage2(WizardFrame& frame)
     : CChoicePage(frame,
-                  ChoicePage(198, 228, "Микроконтроллер", "PIC16F84 и его модификации", 115,
+                  ChoicePage(kTemplateId, 228, "Микроконтроллер", "PIC16F84 и его модификации", 115,
                              "PIC16F628 и его модификации", 119),
                   "Микроконтроллер", ChoicePageField::McuType, kMcuText)
 {
@@ -190,7 +190,7 @@ CPage2::CPage2(WizardFrame& frame)
 
 CPage3::CPage3(WizardFrame& frame)
     : CChoicePage(frame,
-                  ChoicePage(199, 229, "Конфигурация модулятора", "Активный элемент - металлический лепесток", 171,
+                  ChoicePage(kTemplateId, 229, "Конфигурация модулятора", "Активный элемент - металлический лепесток", 171,
                              "Активный элемент - вырез в металле", 144),
                   "Конфигурация шторки-модулятора", ChoicePageField::ModulatorType, kModulatorText)
 {

@@ -23,6 +23,7 @@ public:
 
 class CPage1 : public CIntroPage {
 public:
+    static constexpr int kTemplateId = 197;
     static constexpr int kIdLoadProject = 1085;
 
     // chooser asks the user for the project that the load button loads.
@@ -71,10 +72,12 @@ private:
 
 class CPage2 : public CChoicePage {
 public:
+    static constexpr int kTemplateId = 198;
     explicit CPage2(WizardFrame& frame);
 };
 
 class CPage3 : public CChoicePage {
 public:
+    static constexpr int kTemplateId = 199;
     explicit CPage3(WizardFrame& frame);
 };

@@ -21,7 +21,7 @@ const char* const kIntro =
     "и прошивки микроконтроллера (ignition.hex) собраны.";
 
 // clang-format off
-const platform::DialogTemplate kResultTemplate{202, 368, 170, "", {
+const platform::DialogTemplate kResultTemplate{CPage6::kTemplateId, 368, 170, "", {
     {CPage6::kIdIntro, ControlKind::StaticText, {4, 4, 360, 16}, "Страница 6"},
     {CPage6::kIdSummary, ControlKind::MultiLineEdit, {4, 25, 360, 142}, "",
      platform::kReadOnly | platform::kVScroll | platform::kTabStop},

@@ -9,6 +9,7 @@
 
 class CPage6 : public CWizardPage {
 public:
+    static constexpr int kTemplateId = 202;
     static constexpr int kIdIntro = 1082;
     static constexpr int kIdSummary = 1123;
 

@@ -12,6 +12,13 @@
 
 class WizardFrame {
 public:
+    // The frame's dialog template and its buttons.
+    static constexpr int kTemplateId = 102;
+    static constexpr int kIdBack = 1000;
+    static constexpr int kIdNext = 1001;
+    static constexpr int kIdCancel = 1002;
+    static constexpr int kIdFinish = 1003;
+
     // Hides the page shown and shows the previous or the next one.
     virtual void GoBack() = 0;
     virtual void GoNext() = 0;
