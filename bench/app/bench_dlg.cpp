@@ -381,8 +381,7 @@ std::optional<bench::BenchSettings> CBenchDlg::SettingsFromFields()
     const int step = m_editStep->text().trimmed().toInt(&stepIsNumber);
     // A decimal field's value, when it lies within [0, largest].
     auto within = [](const QLineEdit* edit, double largest) {
-        const std::optional<double> value = bench::DecimalNumber(edit->text().trimmed().toStdString());
-        return value && *value >= 0 && *value <= largest ? value : std::nullopt;
+        return bench::DecimalWithin(edit->text().trimmed().toStdString(), largest);
     };
     const std::optional<double> tolerance = within(m_editTolerance, bench::kLargestToleranceDegrees);
     const std::optional<double> transientTolerance = within(m_editTransientTolerance, bench::kLargestToleranceDegrees);

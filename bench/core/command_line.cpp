@@ -23,16 +23,6 @@ std::optional<int> Number(const std::string& text)
     return value;
 }
 
-// A decimal within [0, largest].
-std::optional<double> Within(const std::string& text, double largest)
-{
-    const std::optional<double> value = DecimalNumber(text);
-    if (!value || *value < 0 || *value > largest)
-        return std::nullopt;
-    // "-0" is zero, not a negative zero that prints as "-0.0".
-    return *value + 0.0;
-}
-
 // A name the report may give its files inside the project folder: a plain
 // file name of letters, digits, '-', '_' and '.', not starting with a dot.
 bool IsPlainName(const std::string& name)
@@ -91,7 +81,7 @@ const std::vector<OptionRow>& Options()
          nullptr},
         {"--tolerance",
          [](const std::string& value, CommandLine& line) -> std::string {
-             const std::optional<double> tolerance = Within(value, kLargestToleranceDegrees);
+             const std::optional<double> tolerance = DecimalWithin(value, kLargestToleranceDegrees);
              if (!tolerance)
                  return platform::Format("допуск должен быть от 0 до %.0f°, а не «%s»", kLargestToleranceDegrees,
                                          value.c_str());
@@ -101,7 +91,7 @@ const std::vector<OptionRow>& Options()
          nullptr},
         {"--transient-tolerance",
          [](const std::string& value, CommandLine& line) -> std::string {
-             const std::optional<double> tolerance = Within(value, kLargestToleranceDegrees);
+             const std::optional<double> tolerance = DecimalWithin(value, kLargestToleranceDegrees);
              if (!tolerance)
                  return platform::Format("допуск при изменении оборотов должен быть от 0 до %.0f°, а не «%s»",
                                          kLargestToleranceDegrees, value.c_str());
@@ -111,7 +101,7 @@ const std::vector<OptionRow>& Options()
          nullptr},
         {"--jitter",
          [](const std::string& value, CommandLine& line) -> std::string {
-             const std::optional<double> jitter = Within(value, kLargestJitterPercent);
+             const std::optional<double> jitter = DecimalWithin(value, kLargestJitterPercent);
              if (!jitter)
                  return platform::Format("неравномерность должна быть от 0 до %.0f %%, а не «%s»",
                                          kLargestJitterPercent, value.c_str());
@@ -133,7 +123,7 @@ const std::vector<OptionRow>& Options()
          nullptr},
         {"--sensor-delay",
          [](const std::string& value, CommandLine& line) -> std::string {
-             const std::optional<double> delay = Within(value, kLargestSensorDelayUs);
+             const std::optional<double> delay = DecimalWithin(value, kLargestSensorDelayUs);
              if (!delay)
                  return platform::Format("задержка датчика должна быть от 0 до %.0f мкс, а не «%s»",
                                          kLargestSensorDelayUs, value.c_str());
@@ -272,6 +262,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     if (line.mode == CommandLine::Mode::Window && reportOnly)
         return Bad("--sheet, --csv-c и --output-prefix действуют только с --report");
     return line;
+}
+
+std::optional<double> DecimalWithin(const std::string& text, double largest)
+{
+    const std::optional<double> value = DecimalNumber(text);
+    if (!value || *value < 0 || *value > largest)
+        return std::nullopt;
+    // "-0" is zero, not a negative zero that prints as "-0.0".
+    return *value + 0.0;
 }
 
 }  // namespace bench

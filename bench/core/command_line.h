@@ -47,5 +47,7 @@ std::optional<SpeedRamp> ParseRamp(const std::string& text);
 // A decimal number as users type it, with a point or a comma; empty for
 // anything else.
 std::optional<double> DecimalNumber(const std::string& text);
+// Such a number within [0, largest], "-0" taken as zero; empty for anything else.
+std::optional<double> DecimalWithin(const std::string& text, double largest);
 
 }  // namespace bench

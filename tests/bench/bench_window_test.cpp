@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sys/stat.h>
@@ -485,6 +486,24 @@ TEST(BenchWindow, RefusesATransientFieldOutOfItsRange)
         EXPECT_EQ(dialog.Run(), shown);
         field->setText(before);
     }
+}
+
+// "-0" in a tolerance field is zero, as on the command line, and the verdict
+// never names a tolerance of "-0.0°".
+TEST(BenchWindow, AToleranceOfMinusZeroIsZero)
+{
+    const TempDir dir;
+    MakeProject(dir.path());
+    CBenchDlg dialog(Line(dir.path(), 4700));
+    QSignalSpy finished(&dialog, &CBenchDlg::SweepFinished);
+    dialog.Create();
+    ASSERT_TRUE(finished.wait(120000));
+    dialog.m_editTransientTolerance->setText(QStringLiteral("-0"));
+    dialog.OnStart();
+    ASSERT_TRUE(finished.wait(120000));
+    ASSERT_TRUE(dialog.Run());
+    EXPECT_FALSE(std::signbit(dialog.Run()->settings.tolerances.transientDegrees));
+    EXPECT_FALSE(Findings(dialog).contains(QStringLiteral("-0.0°")));
 }
 
 // Enter in any of the fields starts the run, whatever button comes first in
